@@ -1,0 +1,17 @@
+# Fails when a file of the engine, the video core, the shared utilities or the platform core names Qt.
+file(GLOB_RECURSE files ${SRC}/engine/*.h ${SRC}/engine/*.cpp ${SRC}/video/*.h ${SRC}/video/*.cpp
+     ${SRC}/app/util/*.h ${SRC}/app/util/*.cpp ${SRC}/platform/*.h ${SRC}/platform/*.cpp)
+set(bad "")
+foreach(f ${files})
+  if(f MATCHES "/video/ui/" OR f MATCHES "/platform/qt/" OR f MATCHES "_qt\\.(h|cpp)$")
+    continue()
+  endif()
+  file(STRINGS ${f} lines REGEX "#[ \t]*include[ \t]*[<\"](Q[A-Za-z]+|Qt[A-Za-z]*/)")
+  if(lines)
+    list(APPEND bad "${f}: ${lines}")
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "Qt used where it must not be:\n${bad}")
+endif()
+message(STATUS "no Qt in the engine, the video core or the shared utilities")
