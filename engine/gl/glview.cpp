@@ -1,0 +1,3 @@
+#include "engine/gl/glview.h"
+
+TGlView GlView;
