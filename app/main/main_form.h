@@ -1,0 +1,82 @@
+#pragma once
+// The main window: owns every long-lived service, the 3D view and its context, the settings file,
+// the update timer and the frame loop.
+#include <QMainWindow>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "app/main/frame_clock.h"
+#include "engine/gl/types.h"
+#include "platform/periodic_timer.h"
+#include "platform/window_messages.h"
+
+class QScrollArea;
+class TGlPanel;
+
+// Private messages of the main window.
+constexpr uint32_t WM_RENDERFRAME = WM_USER + 4;
+constexpr uint32_t WM_OFFRENDERSTEP = WM_USER + 5;
+
+struct THRTimer {
+  std::atomic<bool> IsStarted{false};
+  uint32_t ID = 0;
+  uint32_t Resolution = 0;
+  uint32_t Interval = 10;
+};
+
+class TMainForm : public QMainWindow, public TMessageTarget {
+  Q_OBJECT
+ public:
+  TMainForm();
+  ~TMainForm() override;
+
+  void HandleMessage(uint32_t msg, intptr_t wparam, intptr_t lparam) override;
+
+  // Starts or stops the periodic update timer.
+  void SetHRTimer(bool start);
+  // Viewport and projection of the 3D view from GlView.
+  static void SetupViewport();
+
+  TGlPanel* OpenGLPanel() const { return FView; }
+  QWidget* LeftPanelGroup() const;
+  bool Initialized() const { return FInitialized; }
+  bool GlReady() const { return FGlReady; }
+  const THRTimer& Timer() const { return HRTimer; }
+  uint64_t FramesDrawn() const { return FFramesDrawn; }
+  const std::vector<std::string>& StartLibraries() const { return LoadLib; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void FormCreate();
+  void InitializeGl();  // the creation steps that need the context
+  void FormShow();
+  void Shutdown();
+
+  void HRTimerProc();     // timer thread
+  void UpdateObjects();   // the update step
+  void WMRenderFrame();
+  void WMOffRenderStep();
+  void PaintFrame();      // inside the view's paint: per-frame updates, clear, DrawScene
+  void DrawScene();
+
+  TGlPanel* FView = nullptr;
+  QScrollArea* FLeft = nullptr;
+
+  bool FInitialized = false;
+  bool FGlReady = false;
+  bool FShutDown = false;
+  bool FInFrame = false;
+  TFrameClock FClock;
+  uint32_t FTick = 0;
+  uint32_t FFpsCount = 0;
+  uint64_t FFramesDrawn = 0;
+  THRTimer HRTimer;
+  TPeriodicTimer FTimer;
+  TVertex BakTemp;
+  std::string FileName;
+  std::vector<std::string> LoadLib;
+};

@@ -1,0 +1,114 @@
+#include "platform/qt/qt_platform.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <atomic>
+#include <csignal>
+#include <unistd.h>
+
+#include "platform/message_box.h"
+#include "platform/window_messages.h"
+
+namespace {
+
+std::atomic<bool> gInFrame{false};
+
+const QEvent::Type PostedMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class TPostedMessage : public QEvent {
+ public:
+  TPostedMessage(uint64_t h, uint32_t m, intptr_t w, intptr_t l)
+      : QEvent(PostedMessageEvent), Handle(h), Msg(m), W(w), L(l) {}
+  uint64_t Handle;
+  uint32_t Msg;
+  intptr_t W, L;
+};
+
+class TRouter : public QObject, public IMessageDispatcher {
+ public:
+  void Post(uint64_t handle, uint32_t msg, intptr_t wparam, intptr_t lparam) override {
+    QCoreApplication::postEvent(this, new TPostedMessage(handle, msg, wparam, lparam));
+  }
+  bool event(QEvent* e) override {
+    if (e->type() != PostedMessageEvent) return QObject::event(e);
+    auto* m = static_cast<TPostedMessage*>(e);
+    DeliverMessage(m->Handle, m->Msg, m->W, m->L);
+    return true;
+  }
+};
+
+QMessageBox::Icon ToQt(TMsgIcon icon) {
+  switch (icon) {
+    case TMsgIcon::Information: return QMessageBox::Information;
+    case TMsgIcon::Warning: return QMessageBox::Warning;
+    case TMsgIcon::Error: return QMessageBox::Critical;
+    case TMsgIcon::Question: return QMessageBox::Question;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+class TQtMessageBoxes : public IMessageBoxes {
+ public:
+  void Show(const std::string& text, const std::string& caption, TMsgIcon icon) override {
+    QString t = QString::fromStdString(text), c = QString::fromStdString(caption);
+    auto show = [t, c, icon] {
+      QMessageBox box(ToQt(icon), c, t, QMessageBox::Ok);
+      box.exec();
+    };
+    // Off the GUI thread, or inside a frame, the box waits for the event loop.
+    if (QThread::currentThread() != qApp->thread() || gInFrame.load())
+      QMetaObject::invokeMethod(qApp, show, Qt::QueuedConnection);
+    else
+      show();
+  }
+};
+
+TRouter* gRouter = nullptr;
+TQtMessageBoxes gBoxes;
+
+int gSignalPipe[2] = {-1, -1};
+void OnSignal(int) {
+  char c = 1;
+  ssize_t r = ::write(gSignalPipe[1], &c, 1);
+  (void)r;
+}
+
+}  // namespace
+
+void InstallQtPlatform() {
+  if (!gRouter) gRouter = new TRouter;
+  SetMessageDispatcher(gRouter);
+  SetMessageBoxes(&gBoxes);
+}
+
+void UninstallQtPlatform() {
+  SetMessageDispatcher(nullptr);
+  SetMessageBoxes(nullptr);
+  delete gRouter;
+  gRouter = nullptr;
+}
+
+void SetFrameInProgress(bool inFrame) { gInFrame.store(inFrame); }
+
+void WatchTerminationSignals(QObject* context, std::function<void()> onTerminate) {
+  if (gSignalPipe[0] < 0 && ::pipe(gSignalPipe) != 0) return;
+  auto* n = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, context);
+  QObject::connect(n, &QSocketNotifier::activated, context, [onTerminate] {
+    char buf[16];
+    ssize_t r = ::read(gSignalPipe[0], buf, sizeof buf);
+    (void)r;
+    onTerminate();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
