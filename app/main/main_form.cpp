@@ -19,7 +19,9 @@
 #include "app/util/folders.h"
 #include "app/util/support.h"
 #include "engine/gl/gl.h"
+#include "engine/gl/font.h"
 #include "engine/gl/glview.h"
+#include "engine/gl/lights.h"
 #include "engine/view/hrpc.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -153,6 +155,34 @@ void TMainForm::InitializeGl() {
   glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
   glClearDepth(1.0);
   glDepthFunc(GL_LEQUAL);
+  // 16. The bitmap font; without it the overlay text is simply not drawn.
+  BuildFont(GlView.Font);
+  // 18. Lights: light 0 follows the camera, 1..7 are the scene's lamps.
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  LightsReset();
+  glEnable(GL_LIGHTING);
+  const GLfloat modelAmbient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+  LightSetAmbient(0, TVertex{0.05, 0.05, 0.05});
+  LightSetDiffuse(0, TVertex{1, 1, 1});
+  LightSetSpecular(0, TVertex{1, 1, 1});
+  glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 0.6f);
+  glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0.002f);
+  glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 0.0f);
+  glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 35.0f);
+  LightSetFlag(0, true);
+  for (int i = 1; i < LightCount; ++i) {
+    LightSetPosition(i, TVertex{0, 0, 0});
+    LightSetAmbient(i, TVertex{0.05, 0.05, 0.05});
+    LightSetDiffuse(i, TVertex{1, 1, 1});
+    LightSetSpecular(i, TVertex{1, 1, 1});
+    glLightf(GL_LIGHT0 + i, GL_CONSTANT_ATTENUATION, 0.005f);
+    glLightf(GL_LIGHT0 + i, GL_LINEAR_ATTENUATION, 0.004f);
+    glLightf(GL_LIGHT0 + i, GL_QUADRATIC_ATTENUATION, 1.0e-7f);
+    LightSetFlag(i, false);
+  }
   // 19.
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_NORMALIZE);
@@ -204,6 +234,10 @@ void TMainForm::Shutdown() {
   // The timer stops first, and waits for a running step, before anything it uses is freed.
   SetHRTimer(false);
   if (FInitialized && !SettingsFile.empty()) SaveIniVersion(SettingsFile);
+  if (FGlReady) {
+    TGlGuard guard(FView);
+    KillFont();
+  }
 }
 
 void TMainForm::SetHRTimer(bool start) {
@@ -286,8 +320,11 @@ void TMainForm::PaintFrame() {
 }
 
 void TMainForm::DrawScene() {
-  // Camera placement, lights, overlay, markers, route, picking, scene, video, overlay text and logo
-  // are drawn here in that order as the services land.
+  // Camera placement comes first as the camera lands; then the lights in the view's frame.
+  LightsApply();
+  LightApplySpotDir(0);
+  // Overlay ground and markers, route points, picking, the scene, video, overlay text and logo
+  // follow in that order as they land.
 }
 
 void TMainForm::SetupViewport() {
