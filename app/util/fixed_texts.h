@@ -1,0 +1,10 @@
+#pragma once
+// Fixed texts of the program; the source holds them only in scrambled form.
+#include <string>
+
+// Name of the folder under the application-data folder that holds the settings folder.
+std::string SettingsParentName();
+// Name of the settings folder, also the base name of the settings file.
+std::string SettingsFolderName();
+// Caption of the confirmation dialogs.
+std::string ConfirmCaption();

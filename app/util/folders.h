@@ -1,0 +1,17 @@
+#pragma once
+// The settings folder and atomic file replacement.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// <application-data folder>/<SettingsParentName()>/<name>/ with a trailing '/', each level created
+// when missing. Empty when the application-data folder is unknown, `name` is not a plain folder name,
+// or a folder cannot be made.
+std::string SettingsFolderPath(const std::string& name);
+
+// Replaces `path` with `bytes`: writes a temporary file in the same folder, flushes it to disk and
+// renames it over the target. On any failure the temporary file is removed, an existing target is
+// left untouched, and false is returned. A replaced file keeps its permission bits.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);

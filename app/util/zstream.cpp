@@ -1,0 +1,115 @@
+#include "app/util/zstream.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+// zlib counts in uInt; feed large inputs in slices.
+constexpr size_t kMaxFeed = std::numeric_limits<uInt>::max();
+
+bool LooksLikeZlib(const std::vector<uint8_t>& s) {
+  return s.size() >= 2 && (s[0] & 0x0F) == 8 && (s[0] >> 4) <= 7 && ((s[0] << 8) | s[1]) % 31 == 0;
+}
+
+bool LooksLikeGzip(const std::vector<uint8_t>& s) { return s.size() >= 2 && s[0] == 0x1F && s[1] == 0x8B; }
+
+// One inflate pass with the given window bits. Raw deflate has no header or check value to tell it
+// from other bytes, so it must also end exactly where the input ends.
+int Inflate(const std::vector<uint8_t>& src, std::vector<uint8_t>& out, int windowBits, size_t maxOut,
+            bool requireAllInput) {
+  z_stream zs{};
+  if (inflateInit2(&zs, windowBits) != Z_OK) return -2;
+  const uint8_t* in = src.data();
+  size_t inLeft = src.size();
+  int rc = Z_OK;
+  bool tooBig = false;
+  while (true) {
+    if (zs.avail_in == 0 && inLeft > 0) {
+      size_t feed = std::min(inLeft, kMaxFeed);
+      zs.next_in = const_cast<Bytef*>(in);
+      zs.avail_in = static_cast<uInt>(feed);
+      in += feed;
+      inLeft -= feed;
+    }
+    size_t have = out.size();
+    if (have >= maxOut) {
+      // Room for one more byte tells a stream that ends exactly at the limit from one that goes on.
+      uint8_t probe;
+      zs.next_out = &probe;
+      zs.avail_out = 1;
+      rc = inflate(&zs, Z_NO_FLUSH);
+      if (zs.avail_out == 0) {
+        tooBig = true;
+        break;
+      }
+    } else {
+      size_t room = std::min(kChunk, maxOut - have);
+      out.resize(have + room);
+      zs.next_out = out.data() + have;
+      zs.avail_out = static_cast<uInt>(room);
+      rc = inflate(&zs, Z_NO_FLUSH);
+      out.resize(have + room - zs.avail_out);
+    }
+    if (rc == Z_STREAM_END) break;
+    if (rc == Z_BUF_ERROR && zs.avail_in == 0 && inLeft == 0) break;  // input ended early
+    if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+  }
+  bool consumedAll = zs.avail_in == 0 && inLeft == 0;
+  inflateEnd(&zs);
+  if (tooBig || rc != Z_STREAM_END) return -2;
+  if (requireAllInput && !consumedAll) return -2;
+  return 0;
+}
+
+}  // namespace
+
+int CompressStreamZ(const std::vector<uint8_t>* src, std::vector<uint8_t>* dst) {
+  if (!src || !dst) return -1;
+  z_stream zs{};
+  if (deflateInit2(&zs, 9, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return -2;
+  std::vector<uint8_t> out;
+  const uint8_t* in = src->data();
+  size_t inLeft = src->size();
+  int rc = Z_OK;
+  while (true) {
+    if (zs.avail_in == 0 && inLeft > 0) {
+      size_t feed = std::min(inLeft, kMaxFeed);
+      zs.next_in = const_cast<Bytef*>(in);
+      zs.avail_in = static_cast<uInt>(feed);
+      in += feed;
+      inLeft -= feed;
+    }
+    int flush = inLeft == 0 ? Z_FINISH : Z_NO_FLUSH;
+    size_t have = out.size();
+    out.resize(have + kChunk);
+    zs.next_out = out.data() + have;
+    zs.avail_out = static_cast<uInt>(kChunk);
+    rc = deflate(&zs, flush);
+    out.resize(have + kChunk - zs.avail_out);
+    if (rc == Z_STREAM_END) break;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+  }
+  deflateEnd(&zs);
+  if (rc != Z_STREAM_END) return -2;
+  *dst = std::move(out);
+  return 0;
+}
+
+int DecompressStreamZ(const std::vector<uint8_t>* src, std::vector<uint8_t>* dst, size_t maxOut) {
+  if (!src || !dst) return -1;
+  std::vector<uint8_t> out;
+  int rc;
+  if (LooksLikeGzip(*src))
+    rc = Inflate(*src, out, 16 + 15, maxOut, false);
+  else if (LooksLikeZlib(*src))
+    rc = Inflate(*src, out, 15, maxOut, false);
+  else
+    rc = Inflate(*src, out, -15, maxOut, true);
+  if (rc != 0) return rc;
+  *dst = std::move(out);
+  return 0;
+}
