@@ -1,6 +1,10 @@
 #include "app/main/gl_panel.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QOpenGLContext>
+
+#include "engine/view/camera.h"
 
 TGlPanel::TGlPanel(QWidget* parent) : QOpenGLWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
@@ -38,4 +42,71 @@ TGlGuard::TGlGuard(QOpenGLWidget* view) : FView(view) {
 
 TGlGuard::~TGlGuard() {
   if (FMadeCurrent) FView->doneCurrent();
+}
+
+QPoint TGlPanel::DevicePixels(const QPointF& p) const {
+  const qreal dpr = devicePixelRatioF();
+  return QPoint(qRound(p.x() * dpr), qRound(p.y() * dpr));
+}
+
+uint16_t TGlPanel::ShiftOf(const QInputEvent* e) const {
+  uint16_t s = 0;
+  const Qt::KeyboardModifiers m = e->modifiers();
+  if (m & Qt::ShiftModifier) s |= ssShift;
+  if (m & Qt::AltModifier) s |= ssAlt;
+  if (m & Qt::ControlModifier) s |= ssCtrl;
+  if (const auto* me = dynamic_cast<const QMouseEvent*>(e)) {
+    if (me->buttons() & Qt::LeftButton) s |= ssLeft;
+    if (me->buttons() & Qt::RightButton) s |= ssRight;
+    if (me->buttons() & Qt::MiddleButton) s |= ssMiddle;
+  }
+  return s;
+}
+
+namespace {
+int ButtonNumber(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 3;
+    default: return 0;
+  }
+}
+}  // namespace
+
+void TGlPanel::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = DevicePixels(e->position());
+  // The button that went down counts as held, as the press event's shift state says on Windows.
+  uint16_t shift = ShiftOf(e);
+  if (OnMouseDown) OnMouseDown(p.x(), p.y(), ButtonNumber(e->button()), shift);
+}
+
+void TGlPanel::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint p = DevicePixels(e->position());
+  if (OnMouseUp) OnMouseUp(p.x(), p.y(), ButtonNumber(e->button()), ShiftOf(e));
+}
+
+void TGlPanel::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = DevicePixels(e->position());
+  if (OnMouseMove) OnMouseMove(p.x(), p.y(), ShiftOf(e));
+}
+
+void TGlPanel::keyPressEvent(QKeyEvent* e) {
+  if (OnKeyDown && OnKeyDown(e)) return;
+  QOpenGLWidget::keyPressEvent(e);
+}
+
+void TGlPanel::keyReleaseEvent(QKeyEvent* e) {
+  if (OnKeyUp && OnKeyUp(e)) return;
+  QOpenGLWidget::keyReleaseEvent(e);
+}
+
+void TGlPanel::focusInEvent(QFocusEvent* e) {
+  QOpenGLWidget::focusInEvent(e);
+  if (OnEnter) OnEnter();
+}
+
+void TGlPanel::focusOutEvent(QFocusEvent* e) {
+  QOpenGLWidget::focusOutEvent(e);
+  if (OnExit) OnExit();
 }

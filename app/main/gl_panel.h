@@ -1,7 +1,11 @@
 #pragma once
 // The 3D view: an OpenGL widget whose context the whole scene draws with.
 #include <QOpenGLWidget>
+#include <cstdint>
 #include <functional>
+
+class QKeyEvent;
+class QInputEvent;
 
 class TGlPanel : public QOpenGLWidget {
   Q_OBJECT
@@ -11,11 +15,28 @@ class TGlPanel : public QOpenGLWidget {
   std::function<void()> OnInitialize;            // the context exists and is current
   std::function<void(int, int)> OnResize;        // size in device pixels
   std::function<void()> OnPaint;                 // draw one frame into defaultFramebufferObject()
+  // Mouse over the view, in device pixels; Button 1 left, 2 right, 3 middle.
+  std::function<void(int x, int y, int button, uint16_t shift)> OnMouseDown, OnMouseUp;
+  std::function<void(int x, int y, uint16_t shift)> OnMouseMove;
+  // Keys while the view has the focus; true when the keystroke was consumed.
+  std::function<bool(QKeyEvent*)> OnKeyDown, OnKeyUp;
+  std::function<void()> OnEnter, OnExit;  // the view gains or loses the input focus
 
  protected:
   void initializeGL() override;
   void resizeGL(int w, int h) override;
   void paintGL() override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+
+ private:
+  QPoint DevicePixels(const QPointF& p) const;
+  uint16_t ShiftOf(const QInputEvent* e) const;
 };
 
 // Makes the view's context current for scene calls made outside painting (panels, menus, start-up);

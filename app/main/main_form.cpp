@@ -1,6 +1,10 @@
 #include "app/main/main_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -22,7 +26,12 @@
 #include "engine/gl/font.h"
 #include "engine/gl/glview.h"
 #include "engine/gl/lights.h"
+#include "engine/view/camera.h"
 #include "engine/view/hrpc.h"
+#include "engine/view/keyboard.h"
+#include "app/main/shortcuts.h"
+#include "platform/keys.h"
+#include "platform/qt/keys_qt.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/qt/qt_platform.h"
@@ -57,6 +66,8 @@ TMainForm::TMainForm() {
   FLeft->setWidgetResizable(true);
   auto* column = new QWidget(FLeft);
   auto* columnLayout = new QVBoxLayout(column);
+  columnLayout->setContentsMargins(2, 2, 2, 2);
+  BuildMainPanel(column);
   columnLayout->addStretch(1);
   FLeft->setWidget(column);
   FLeft->setEnabled(false);  // enabled when the start list of libraries is done
@@ -68,12 +79,42 @@ TMainForm::TMainForm() {
   setCentralWidget(central);
 
   FView->OnInitialize = [this] { InitializeGl(); };
-  FView->OnResize = [this](int w, int h) {
-    GlView.Width = w;
-    GlView.Height = h;
-    SetupViewport();
-  };
+  FView->OnResize = [this](int w, int h) { OpenGLPanelResize(w, h); };
   FView->OnPaint = [this] { PaintFrame(); };
+  FView->OnMouseDown = [this](int x, int y, int b, uint16_t s) { OpenGLPanelMouseDown(x, y, b, s); };
+  FView->OnMouseUp = [this](int x, int y, int b, uint16_t s) { OpenGLPanelMouseUp(x, y, b, s); };
+  FView->OnMouseMove = [this](int x, int y, uint16_t s) { OpenGLPanelMouseMove(x, y, s); };
+  FView->OnKeyDown = [](QKeyEvent* e) {
+    return Keyboard && Keyboard->KeyDown(QtKeyToVk(*e), QtKeyToChar(*e), e->isAutoRepeat());
+  };
+  FView->OnKeyUp = [](QKeyEvent* e) {
+    return Keyboard && Keyboard->KeyUp(QtKeyToVk(*e), QtKeyToChar(*e), e->isAutoRepeat());
+  };
+  FView->OnEnter = [this] {
+    if (HRTimer.IsStarted.load() && Keyboard) Keyboard->SetPauseKey(false);
+  };
+  FView->OnExit = [this] {
+    if (HRTimer.IsStarted.load() && Keyboard) {
+      Keyboard->SetPauseKey(true);
+      // Keys held when the focus goes are released, so the camera never runs away.
+      Keyboard->ReleaseAll();
+    }
+  };
+
+  // The presentation mode's small bar at the top right of the view.
+  FModePanel = new QWidget(central);
+  FModePanel->setObjectName("ModePanel");
+  FModePanel->setFixedSize(53, 28);
+  auto* bar = new QHBoxLayout(FModePanel);
+  bar->setContentsMargins(1, 1, 1, 1);
+  ModeEditingBt = new QToolButton(FModePanel);
+  ModeEditingBt->setObjectName("ModeEditingBt");
+  ModeEditingBt->setText("Edit");
+  ModeEditingBt->setToolTip("Toggle to editing mode");
+  connect(ModeEditingBt, &QToolButton::clicked, this, [this] { ModeBtClick(); });
+  bar->addWidget(ModeEditingBt);
+  FModePanel->hide();
+  qApp->installEventFilter(this);
 
   FormCreate();
 }
@@ -128,7 +169,24 @@ void TMainForm::FormCreate() {
   GlView.ZNear = 0.5;
   GlView.ZFar = 20000.0;
   GlView.Font = TGlFont{};
-  // 12-19 need the context: they run when the view creates it (InitializeGl).
+  // 12-16 and 18-19 need the context: they run when the view creates it (InitializeGl).
+  // 17. The camera: the user's default set-up and the fixed observer.
+  Camera = new cCamera();
+  CamDef = TCamDef{};
+  CamDef.Src = TVertex{0, -1500, 500};
+  CamDef.AngV = -15.0;
+  CamDef.AngH = 0.0;
+  CamDef.Dist = 300.0;
+  TCamDef fixed;
+  fixed.Src = TVertex{1500, 1500, 500};
+  fixed.AngV = -11.0;
+  fixed.AngH = 225.0;
+  fixed.Dist = 300.0;
+  Camera->Init(CamDef, fixed);
+  Camera->Floor = 25.0;
+  Camera->UseFloor = true;
+  Camera->Ceiling = 8000.0;
+  Camera->UseCeiling = true;
 }
 
 void TMainForm::InitializeGl() {
@@ -190,6 +248,31 @@ void TMainForm::InitializeGl() {
   if (isVisible() && !FInitialized) FormShow();
 }
 
+void TMainForm::BuildMainPanel(QWidget* column) {
+  auto* panel = new QWidget(column);
+  panel->setObjectName("MainPanel");
+  auto* grid = new QHBoxLayout(panel);
+  grid->setContentsMargins(0, 0, 0, 0);
+  auto button = [panel, grid](const char* name, const char* text, const char* hint, bool checkable) {
+    auto* b = new QToolButton(panel);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setCheckable(checkable);
+    grid->addWidget(b);
+    return b;
+  };
+  ModePresentationBt = button("ModePresentationBt", "Present", "Toggle to presentation mode", false);
+  ResetViewBt = button("ResetViewBt", "Reset", "Reset viewpoint (key R)", false);
+  CameraLightBt = button("CameraLightBt", "Light", "Turn on/off camera light (key L)", true);
+  CameraLightBt->setChecked(true);
+  grid->addStretch(1);
+  connect(ModePresentationBt, &QToolButton::clicked, this, [this] { ModeBtClick(); });
+  connect(ResetViewBt, &QToolButton::clicked, this, [this] { ResetViewBtClick(); });
+  connect(CameraLightBt, &QToolButton::clicked, this, [this] { CameraLightBtClick(); });
+  column->layout()->addWidget(panel);
+}
+
 void TMainForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   // Qt shows the window again after it is restored: the first show runs once, with the context.
@@ -204,6 +287,12 @@ void TMainForm::FormShow() {
   FInitialized = true;
   SetupViewport();
   ProjectModified.store(false);
+
+  // The keyboard: key events of the view become the scene's shortcut and camera keys.
+  Keyboard = new cKeyboard();
+  Keyboard->SetOnKeyDown([this](uint8_t key, uint32_t vk) { KeyboardKeyDown(key, vk); });
+  Keyboard->SetOnKeyUp([this](uint8_t key, uint32_t vk) { KeyboardKeyUp(key, vk); });
+  Keyboard->Start();
 
   // Settings: the start list of libraries, and the version.
   const TStartSettings settings = ReadStartSettings(SettingsFile);
@@ -234,10 +323,19 @@ void TMainForm::Shutdown() {
   // The timer stops first, and waits for a running step, before anything it uses is freed.
   SetHRTimer(false);
   if (FInitialized && !SettingsFile.empty()) SaveIniVersion(SettingsFile);
-  if (FGlReady) {
-    TGlGuard guard(FView);
-    KillFont();
+  qApp->removeEventFilter(this);
+  if (Keyboard) Keyboard->Stop();
+  // Services go in reverse order of creation, each global cleared before its object is freed.
+  TGlGuard guard(FView);
+  if (cKeyboard* k = Keyboard) {
+    Keyboard = nullptr;
+    delete k;
   }
+  if (cCamera* c = Camera) {
+    Camera = nullptr;
+    delete c;
+  }
+  if (FGlReady) KillFont();
 }
 
 void TMainForm::SetHRTimer(bool start) {
@@ -311,7 +409,14 @@ void TMainForm::WMOffRenderStep() {
 void TMainForm::PaintFrame() {
   if (FInFrame) {
     ++FFramesDrawn;
-    // Per-frame updates of the camera, overlay, picking layer and video textures go here as they land.
+    // Per-frame updates; the overlay, picking layer and video textures join as they land.
+    if (Camera) {
+      Camera->Update();
+      // The camera light sits at the eye and shines along the view.
+      std::lock_guard<std::recursive_mutex> pose(Camera->PoseLock);
+      LightSetPosition(0, Camera->Src);
+      LightSetSpotDir(0, Camera->Dir);
+    }
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
@@ -320,9 +425,10 @@ void TMainForm::PaintFrame() {
 }
 
 void TMainForm::DrawScene() {
-  // Camera placement comes first as the camera lands; then the lights in the view's frame.
+  if (Camera) Camera->GlLocate();
   LightsApply();
   LightApplySpotDir(0);
+  if (Camera) Camera->Draw();
   // Overlay ground and markers, route points, picking, the scene, video, overlay text and logo
   // follow in that order as they land.
 }
@@ -336,4 +442,110 @@ void TMainForm::SetupViewport() {
                  GlView.ZNear, GlView.ZFar);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+}
+
+// ---- View, mode and input ----
+
+bool TMainForm::EditingMode() const { return !FLeft->isHidden(); }
+
+void TMainForm::ModeBtClick() {
+  // Object panels collapse and the editing action ends as the panels arrive.
+  FLeft->setVisible(FLeft->isHidden());
+  FModePanel->setVisible(!EditingMode());
+  PlaceModePanel();
+}
+
+void TMainForm::PlaceModePanel() {
+  const QRect v = FView->geometry();
+  FModePanel->move(v.right() - FModePanel->width() - 4, v.top() + 4);
+  FModePanel->raise();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  PlaceModePanel();
+}
+
+void TMainForm::SetCameraLight(bool on) {
+  LightSetFlag(0, on);
+  CameraLightBt->setChecked(on);
+}
+
+void TMainForm::CameraLightBtClick() {
+  ProjectModified.store(true);
+  LightSetFlag(0, CameraLightBt->isChecked());
+}
+
+void TMainForm::ResetViewBtClick() {
+  if (Camera) Camera->ResetPos();
+}
+
+void TMainForm::OpenGLPanelResize(int w, int h) {
+  GlView.Width = w;
+  GlView.Height = std::max(1, h);  // the aspect never divides by zero
+  SetupViewport();
+  PlaceModePanel();
+}
+
+bool TMainForm::InputAllowed() const { return HRTimer.IsStarted.load(); }
+
+void TMainForm::OpenGLPanelMouseDown(int x, int y, int button, uint16_t shift) {
+  if (!InputAllowed()) return;
+  if (!FView->hasFocus()) FView->setFocus(Qt::MouseFocusReason);
+  if (Camera) Camera->MouseDown(x, y, shift);
+}
+
+void TMainForm::OpenGLPanelMouseUp(int x, int y, int button, uint16_t shift) {
+  if (!InputAllowed()) return;
+  if (Camera) Camera->MouseUp(x, y, shift);
+}
+
+void TMainForm::OpenGLPanelMouseMove(int x, int y, uint16_t shift) {
+  if (!InputAllowed()) return;
+  if (Camera) Camera->MouseMove(x, y, shift);
+}
+
+void TMainForm::FormMouseWheel(int delta) {
+  if (!InputAllowed()) return;
+  if (Camera) Camera->MouseWheel(WheelStep(delta));
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+  // The wheel moves the camera wherever it turns in the window; the control under it still scrolls.
+  if (e->type() == QEvent::Wheel && isActiveWindow()) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->window() == this && w->isWidgetType()) {
+      auto* we = static_cast<QWheelEvent*>(e);
+      if (we->spontaneous()) FormMouseWheel(we->angleDelta().y());
+    }
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+void TMainForm::KeyboardKeyDown(uint8_t key, uint32_t virKey) {
+  ModifierKeys.store(ModifiersAfterKeyDown(ModifierKeys.load(), key, uint16_t(virKey)));
+  switch (ShortcutFor(key, uint16_t(virKey))) {
+    case TShortcut::ToggleFixedCam:
+      if (Camera) Camera->FixedCam = !Camera->FixedCam;
+      break;
+    case TShortcut::ToggleJoystick:
+      if (Camera) Camera->Joy.Enabled = !Camera->Joy.Enabled;
+      break;
+    case TShortcut::ToggleCameraLight:
+      SetCameraLight(!LightEnabled[0]);
+      break;
+    case TShortcut::ResetView:
+      ResetViewBtClick();
+      break;
+    default:
+      // Nodes, pause, wire frame, route, Esc, Delete and the overlay keys act on services that
+      // join as they land.
+      break;
+  }
+  if (Camera) Camera->KeyDown(virKey, ModifierKeys.load());
+}
+
+void TMainForm::KeyboardKeyUp(uint8_t key, uint32_t virKey) {
+  ModifierKeys.store(ModifiersAfterKeyUp(ModifierKeys.load(), key, uint16_t(virKey)));
+  if (Camera) Camera->KeyUp(virKey, ModifierKeys.load());
 }

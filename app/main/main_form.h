@@ -8,10 +8,12 @@
 
 #include "app/main/frame_clock.h"
 #include "engine/gl/types.h"
+#include "engine/model/records.h"
 #include "platform/periodic_timer.h"
 #include "platform/window_messages.h"
 
 class QScrollArea;
+class QToolButton;
 class TGlPanel;
 
 // Private messages of the main window.
@@ -46,8 +48,24 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   uint64_t FramesDrawn() const { return FFramesDrawn; }
   const std::vector<std::string>& StartLibraries() const { return LoadLib; }
 
+  // View, mode and input.
+  void ModeBtClick();
+  bool EditingMode() const;
+  QWidget* ModePanel() const { return FModePanel; }
+  void CameraLightBtClick();
+  void ResetViewBtClick();
+  void KeyboardKeyDown(uint8_t key, uint32_t virKey);
+  void KeyboardKeyUp(uint8_t key, uint32_t virKey);
+  void OpenGLPanelMouseDown(int x, int y, int button, uint16_t shift);
+  void OpenGLPanelMouseUp(int x, int y, int button, uint16_t shift);
+  void OpenGLPanelMouseMove(int x, int y, uint16_t shift);
+  void FormMouseWheel(int delta);
+  void OpenGLPanelResize(int w, int h);
+
  protected:
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
@@ -63,8 +81,19 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   void PaintFrame();      // inside the view's paint: per-frame updates, clear, DrawScene
   void DrawScene();
 
+  void BuildMainPanel(QWidget* column);
+  void PlaceModePanel();
+  bool InputAllowed() const;
+  void SetCameraLight(bool on);
+
   TGlPanel* FView = nullptr;
   QScrollArea* FLeft = nullptr;
+  QWidget* FModePanel = nullptr;
+  QToolButton* ModePresentationBt = nullptr;
+  QToolButton* ModeEditingBt = nullptr;
+  QToolButton* ResetViewBt = nullptr;
+  QToolButton* CameraLightBt = nullptr;
+  TCamDef CamDef;
 
   bool FInitialized = false;
   bool FGlReady = false;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,9 @@
 #include "app/main/main_form.h"
 #include "app/util/support.h"
 #include "engine/gl/glview.h"
+#include "engine/gl/lights.h"
+#include "engine/view/camera.h"
+#include "engine/view/keyboard.h"
 #include "platform/qt/qt_platform.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +80,78 @@ TEST_F(MainWindow, StartsDrawsAndShutsDown) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Version"), std::string::npos);
   EXPECT_NE(text.find("020000"), std::string::npos);
+}
+
+namespace {
+// Shows the window, waits for its first show and gives the 3D view the focus.
+void Ready(TMainForm& form) {
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Initialized() && form.FramesDrawn() > 0; }, 15000));
+  form.OpenGLPanel()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.OpenGLPanel()->hasFocus(); }, 5000));
+}
+}  // namespace
+
+TEST_F(MainWindow, PresentationModeAndBack) {
+  TMainForm form;
+  Ready(form);
+  const int editLeft = form.OpenGLPanel()->x();
+  EXPECT_EQ(editLeft, 220);
+  form.findChild<QToolButton*>("ModePresentationBt")->click();
+  QTest::qWait(50);
+  EXPECT_FALSE(form.LeftPanelGroup()->isVisible());
+  EXPECT_TRUE(form.ModePanel()->isVisible());
+  EXPECT_EQ(form.OpenGLPanel()->x(), 0);
+  EXPECT_EQ(form.OpenGLPanel()->width(), form.centralWidget()->width());
+  // The bar sits at the top right of the view.
+  EXPECT_GT(form.ModePanel()->x(), form.OpenGLPanel()->width() - 100);
+  form.findChild<QToolButton*>("ModeEditingBt")->click();
+  QTest::qWait(50);
+  EXPECT_TRUE(form.LeftPanelGroup()->isVisible());
+  EXPECT_FALSE(form.ModePanel()->isVisible());
+  EXPECT_EQ(form.OpenGLPanel()->x(), 220);
+  form.close();
+}
+
+TEST_F(MainWindow, KeysOfTheViewReachTheShortcutsAndTheCamera) {
+  TMainForm form;
+  Ready(form);
+  ASSERT_NE(Camera, nullptr);
+  QWidget* view = form.OpenGLPanel();
+
+  QTest::keyClick(view, 'C', Qt::ShiftModifier);  // "C" does not switch the camera
+  EXPECT_FALSE(Camera->FixedCam);
+  QTest::keyClick(view, Qt::Key_C);
+  EXPECT_TRUE(Camera->FixedCam);
+  QTest::keyClick(view, Qt::Key_C);
+  EXPECT_FALSE(Camera->FixedCam);
+
+  auto* lightBt = form.findChild<QToolButton*>("CameraLightBt");
+  ASSERT_TRUE(lightBt->isChecked());
+  QTest::keyClick(view, Qt::Key_L);
+  EXPECT_FALSE(LightEnabled[0]);
+  EXPECT_FALSE(lightBt->isChecked());
+  QTest::keyClick(view, Qt::Key_L);
+  EXPECT_TRUE(LightEnabled[0]);
+
+  // Holding Shift and Ctrl, then releasing Shift, leaves Ctrl.
+  QTest::keyPress(view, Qt::Key_Shift);
+  QTest::keyPress(view, Qt::Key_Control);  // (QTest would press and release the modifiers given here)
+  EXPECT_EQ(ModifierKeys.load(), ModShift | ModCtrl);
+  QTest::keyRelease(view, Qt::Key_Shift);
+  EXPECT_EQ(ModifierKeys.load(), ModCtrl);
+
+  // Losing the focus releases what is held and pauses the keys.
+  ASSERT_NE(Keyboard, nullptr);
+  QTest::keyPress(view, Qt::Key_Up);
+  EXPECT_TRUE(Camera->Ctrl.KeyUp);
+  form.findChild<QToolButton*>("ResetViewBt")->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->hasFocus(); }, 2000));
+  EXPECT_TRUE(Keyboard->PauseKey());
+  EXPECT_FALSE(Camera->Ctrl.KeyUp) << "the camera would keep running";
+  EXPECT_EQ(ModifierKeys.load(), 0) << "a modifier stuck";
+  form.close();
 }
 
 int main(int argc, char** argv) {
