@@ -1,0 +1,376 @@
+#include "engine/gl/texture_files.h"
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "engine/gl/textures.h"
+#include "platform/message_box.h"
+#include "resources/resources.h"
+
+namespace {
+
+uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+
+bool SizeAllowed(uint64_t w, uint64_t h) {
+  return w <= uint64_t(MaxImageSide) && h <= uint64_t(MaxImageSide) && w * h <= MaxImagePixels;
+}
+
+void FlipRows(TImage& img) {
+  const size_t row = size_t(img.Width) * size_t(img.Channels);
+  std::vector<uint8_t> tmp(row);
+  for (int top = 0, bottom = img.Height - 1; top < bottom; ++top, --bottom) {
+    uint8_t* a = img.Pixels.data() + size_t(top) * row;
+    uint8_t* b = img.Pixels.data() + size_t(bottom) * row;
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+}
+
+TImageFault Fail(TImage& out, TImageFault f) {
+  out = TImage{};
+  return f;
+}
+
+}  // namespace
+
+void SwapRB(uint8_t* Pixels, size_t Count) {
+  for (size_t i = 0; i < Count; ++i, Pixels += 3) std::swap(Pixels[0], Pixels[2]);
+}
+
+void SwapRB32(const uint8_t* Src, uint8_t* Dst) {
+  const uint8_t s0 = Src[0], s1 = Src[1], s2 = Src[2], s3 = Src[3];
+  Dst[0] = s2;
+  Dst[1] = s1;
+  Dst[2] = s0;
+  Dst[3] = s3;
+}
+
+// ---- BMP: 24-bit uncompressed, rows padded to 4 bytes, bottom-up (or top-down for a negative height).
+TImageFault DecodeBmp(const uint8_t* Data, size_t Size, TImage& Out) {
+  Out = TImage{};
+  if (!Data || Size < 14 + 40) return Fail(Out, TImageFault::Truncated);
+  const uint32_t dataOffset = Get32(Data + 10);
+  const uint32_t infoSize = Get32(Data + 14);
+  const int32_t width = int32_t(Get32(Data + 18));
+  const int32_t height = int32_t(Get32(Data + 22));
+  const uint16_t bits = Get16(Data + 28);
+  const uint32_t compression = Get32(Data + 30);
+  const uint32_t colorsUsed = Get32(Data + 46);
+  if (infoSize < 40 || bits != 24 || compression != 0) return Fail(Out, TImageFault::Unsupported);
+  if (width <= 0 || height == 0 || height == INT32_MIN) return Fail(Out, TImageFault::Unsupported);
+  const bool topDown = height < 0;
+  const uint64_t w = uint64_t(width), h = uint64_t(topDown ? -int64_t(height) : int64_t(height));
+  if (!SizeAllowed(w, h)) return Fail(Out, TImageFault::TooLarge);
+
+  // The palette follows the information header; a 24-bit picture does not use it.
+  const uint64_t paletteEnd = 14 + uint64_t(infoSize) + uint64_t(colorsUsed) * 4;
+  if (14 + uint64_t(infoSize) > Size) return Fail(Out, TImageFault::Truncated);
+  if (paletteEnd > Size) return Fail(Out, TImageFault::PaletteShort);
+
+  // Pixels start at the header's data offset when it is plausible, else right after the palette.
+  uint64_t start = dataOffset >= paletteEnd && dataOffset < Size ? dataOffset : paletteEnd;
+  const uint64_t stride = (w * 3 + 3) & ~uint64_t(3);
+  const uint64_t need = stride * (h - 1) + w * 3;  // the last row may lack its padding
+  if (start + need > Size) return Fail(Out, TImageFault::Truncated);
+
+  Out.Width = int(w);
+  Out.Height = int(h);
+  Out.Channels = 3;
+  Out.Pixels.resize(size_t(w * h * 3));
+  for (uint64_t y = 0; y < h; ++y) {
+    const uint64_t fileRow = topDown ? h - 1 - y : y;  // output row 0 is the bottom row
+    const uint8_t* in = Data + start + fileRow * stride;
+    uint8_t* dst = Out.Pixels.data() + y * w * 3;
+    std::memcpy(dst, in, size_t(w * 3));
+    SwapRB(dst, size_t(w));
+  }
+  return TImageFault::None;
+}
+
+// ---- Targa: raw (2) or run-length encoded (10), 24 or 32 bits, ID field skipped, origin bit honoured.
+TImageFault DecodeTga(const uint8_t* Data, size_t Size, TImage& Out) {
+  Out = TImage{};
+  if (!Data || Size < 18) return Fail(Out, TImageFault::Truncated);
+  const uint8_t idLength = Data[0], mapType = Data[1], imageType = Data[2];
+  const uint64_t w = Get16(Data + 12), h = Get16(Data + 14);
+  const uint8_t bits = Data[16], descriptor = Data[17];
+  if (imageType != 2 && imageType != 10) return Fail(Out, TImageFault::BadType);
+  if (mapType != 0) return Fail(Out, TImageFault::ColorMapped);
+  if (bits != 24 && bits != 32) return Fail(Out, TImageFault::BadDepth);
+  if (w == 0 || h == 0) return Fail(Out, TImageFault::Unsupported);
+  if (!SizeAllowed(w, h)) return Fail(Out, TImageFault::TooLarge);
+
+  const size_t bpp = bits / 8;
+  const uint64_t pixels = w * h;
+  const uint64_t start = 18 + uint64_t(idLength);
+  if (start > Size) return Fail(Out, TImageFault::Truncated);
+  const uint8_t* in = Data + start;
+  const uint64_t avail = Size - start;
+
+  if (imageType == 2) {
+    if (pixels * bpp > avail) return Fail(Out, TImageFault::Truncated);
+  } else if (pixels > avail * 128) {
+    // A packet of at least one byte yields at most 128 pixels: the data cannot fill the picture.
+    return Fail(Out, TImageFault::Truncated);
+  }
+
+  Out.Width = int(w);
+  Out.Height = int(h);
+  Out.Channels = int(bpp);
+  Out.Pixels.resize(size_t(pixels * bpp));
+  uint8_t* dst = Out.Pixels.data();
+  auto put = [bpp](const uint8_t* src, uint8_t* d) {
+    d[0] = src[2];
+    d[1] = src[1];
+    d[2] = src[0];
+    if (bpp == 4) d[3] = src[3];
+  };
+
+  if (imageType == 2) {
+    for (uint64_t i = 0; i < pixels; ++i) put(in + i * bpp, dst + i * bpp);
+  } else {
+    uint64_t pos = 0, n = 0;
+    while (n < pixels) {
+      if (pos >= avail) return Fail(Out, TImageFault::Truncated);
+      const uint8_t packet = in[pos++];
+      // A run that reaches past the picture is cut at its end.
+      if (packet < 128) {
+        const uint64_t count = std::min<uint64_t>(packet + 1u, pixels - n);
+        if (pos + count * bpp > avail) return Fail(Out, TImageFault::Truncated);
+        for (uint64_t k = 0; k < count; ++k, ++n) put(in + pos + k * bpp, dst + n * bpp);
+        pos += (packet + 1u) * bpp;
+      } else {
+        const uint64_t count = std::min<uint64_t>(packet - 127u, pixels - n);
+        if (pos + bpp > avail) return Fail(Out, TImageFault::Truncated);
+        for (uint64_t k = 0; k < count; ++k, ++n) put(in + pos, dst + n * bpp);
+        pos += bpp;
+      }
+    }
+  }
+  // Bit 5 of the descriptor: the first row in the file is the top row.
+  if (descriptor & 0x20) FlipRows(Out);
+  return TImageFault::None;
+}
+
+// ---- JPEG through TurboJPEG, whose errors come back as return codes (the process never exits).
+TImageFault DecodeJpeg(const uint8_t* Data, size_t Size, TImage& Out) {
+  Out = TImage{};
+  if (!Data || Size == 0) return Fail(Out, TImageFault::Truncated);
+  tjhandle tj = tjInitDecompress();
+  if (!tj) return Fail(Out, TImageFault::Unsupported);
+  int w = 0, h = 0, subsamp = 0, colorspace = 0;
+  TImageFault fault = TImageFault::None;
+  if (tjDecompressHeader3(tj, Data, static_cast<unsigned long>(Size), &w, &h, &subsamp, &colorspace) != 0 ||
+      w <= 0 || h <= 0) {
+    fault = TImageFault::Unsupported;
+  } else if (!SizeAllowed(uint64_t(w), uint64_t(h))) {
+    fault = TImageFault::TooLarge;
+  } else {
+    Out.Width = w;
+    Out.Height = h;
+    Out.Channels = 4;
+    Out.Pixels.resize(size_t(w) * size_t(h) * 4);
+    // Bottom row first; warnings (a cut-off file, corrupt data) count as failures.
+    if (tjDecompress2(tj, Data, static_cast<unsigned long>(Size), Out.Pixels.data(), w, 0, h, TJPF_RGBA,
+                      TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
+      fault = TImageFault::Unsupported;
+  }
+  tjDestroy(tj);
+  if (fault != TImageFault::None) return Fail(Out, fault);
+  return TImageFault::None;
+}
+
+std::string TextureResourceName(const std::string& FileName) { return FileName.substr(0, FileName.find('.')); }
+
+GLuint CreateTexture(int Width, int Height, GLenum Format, const void* Pixels) {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  if (Pixels && Width > 0 && Height > 0) {
+    GLint oldAlign = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &oldAlign);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // packed rows
+    if (Format == GL_RGBA)
+      gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Pixels);
+    else
+      gluBuild2DMipmaps(GL_TEXTURE_2D, 3, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, Pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, oldAlign);
+  }
+  return tex;
+}
+
+namespace {
+
+enum class TReadResult { Ok, Missing, CannotOpen, Failed };
+
+TReadResult ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  std::error_code ec;
+  const std::filesystem::path path(name);
+  if (name.empty() || !std::filesystem::exists(path, ec)) return TReadResult::Missing;
+  if (!std::filesystem::is_regular_file(path, ec)) return TReadResult::CannotOpen;
+  FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return TReadResult::CannotOpen;
+  TReadResult result = TReadResult::Ok;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > MaxImageFileBytes) {
+    result = TReadResult::Failed;
+  } else {
+    bytes.resize(size_t(size));
+    if (size && std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) result = TReadResult::Failed;
+  }
+  std::fclose(f);
+  if (result != TReadResult::Ok) bytes.clear();
+  return result;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Resources are typed by their extension: the BMP loader finds NAME.bmp, the JPEG loaders NAME.jpg.
+TResource FindTyped(const std::string& fileName, const char* ext) {
+  return FindResource(TextureResourceName(fileName) + ext);
+}
+
+bool Upload(const TImage& img, GLuint& Texture) {
+  Texture = CreateTexture(img.Width, img.Height, img.Channels == 4 ? GL_RGBA : GL_RGB, img.Pixels.data());
+  return true;
+}
+
+// JPEG source shared by both JPEG loaders; on failure the message is shown and false returned.
+bool DecodeJpegSource(const std::string& FileName, bool LoadFromResource, TImage& img) {
+  if (LoadFromResource) {
+    TResource r = FindTyped(FileName, ".jpg");
+    if (!r) {
+      ShowMessageBox("File not found in resource - " + FileName, "JPG Texture");
+      return false;
+    }
+    if (DecodeJpeg(r.Data, r.Size, img) != TImageFault::None) {
+      ShowMessageBox("Couldn't load JPG Resource - " + Quoted(FileName), "BMP Unit");
+      return false;
+    }
+    return true;
+  }
+  std::vector<uint8_t> bytes;
+  if (ReadWholeFile(FileName, bytes) != TReadResult::Ok ||
+      DecodeJpeg(bytes.data(), bytes.size(), img) != TImageFault::None) {
+    ShowMessageBox("Couldn't load JPG - " + Quoted(FileName), "BMP Unit");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LoadTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
+  if (FileName.size() < 4) return false;
+  std::string ext = FileName.substr(FileName.size() - 4);
+  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+  if (ext == ".BMP") return LoadBMPTexture(FileName, Texture, LoadFromResource);
+  if (ext == ".JPG") return LoadJPGTexture(FileName, Texture, LoadFromResource);
+  if (ext == ".TGA") return LoadTGATexture(FileName, Texture, LoadFromResource);
+  return false;
+}
+
+bool LoadBMPTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
+  TImage img;
+  if (LoadFromResource) {
+    TResource r = FindTyped(FileName, ".bmp");
+    if (!r) {
+      ShowMessageBox("File not found in resource - " + FileName, "BMP Texture");
+      return false;
+    }
+    if (DecodeBmp(r.Data, r.Size, img) != TImageFault::None) {
+      ShowMessageBox("Unable to read from resource - " + FileName, "BMP Unit");
+      return false;
+    }
+    return Upload(img, Texture);
+  }
+  std::vector<uint8_t> bytes;
+  const TReadResult read = ReadWholeFile(FileName, bytes);
+  if (read == TReadResult::Missing || read == TReadResult::CannotOpen) {
+    ShowMessageBox("Error opening " + FileName, "BMP Unit");
+    return false;
+  }
+  const TImageFault fault = read == TReadResult::Ok ? DecodeBmp(bytes.data(), bytes.size(), img) : TImageFault::Truncated;
+  if (fault == TImageFault::PaletteShort) {
+    ShowMessageBox("Error reading palette", "BMP Unit");
+    return false;
+  }
+  if (fault != TImageFault::None) {
+    ShowMessageBox("Error reading bitmap data", "BMP Unit");
+    return false;
+  }
+  return Upload(img, Texture);
+}
+
+bool LoadJPGTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
+  TImage img;
+  if (!DecodeJpegSource(FileName, LoadFromResource, img)) return false;
+  return Upload(img, Texture);
+}
+
+bool JpgResourceTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
+  TImage img;
+  if (!DecodeJpegSource(FileName, LoadFromResource, img)) return false;
+  Texture = TextureFromBuffer(img.Width, img.Height, GL_RGBA, img.Pixels.data());
+  return true;
+}
+
+bool LoadTGATexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
+  TImage img;
+  std::vector<uint8_t> bytes;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  if (LoadFromResource) {
+    TResource r = FindTyped(FileName, ".tga");
+    if (!r) {
+      ShowMessageBox("File not found in resource - " + FileName, "TGA Texture");
+      return false;
+    }
+    data = r.Data;
+    size = r.Size;
+  } else {
+    const TReadResult read = ReadWholeFile(FileName, bytes);
+    if (read == TReadResult::Missing) {
+      ShowMessageBox("File not found  - " + FileName, "TGA Texture");
+      return false;
+    }
+    if (read != TReadResult::Ok) {
+      ShowMessageBox("Couldn't read file " + Quoted(FileName) + ".", "TGA File Error");
+      return false;
+    }
+    data = bytes.data();
+    size = bytes.size();
+  }
+  switch (DecodeTga(data, size, img)) {
+    case TImageFault::None:
+      return Upload(img, Texture);
+    case TImageFault::BadType:
+      ShowMessageBox("Couldn't load " + Quoted(FileName) + ". Only 24 and 32bit TGA supported.", "TGA File Error");
+      return false;
+    case TImageFault::ColorMapped:
+      ShowMessageBox("Couldn't load " + Quoted(FileName) + ". Colormapped TGA files not supported.", "TGA File Error");
+      return false;
+    case TImageFault::BadDepth:
+      ShowMessageBox("Couldn't load " + Quoted(FileName) + ". Only 24 and 32 bit TGA files supported.", "TGA File Error");
+      return false;
+    default:
+      if (LoadFromResource)
+        ShowMessageBox("Unable to read from resource - " + FileName, "BMP Unit");
+      else
+        ShowMessageBox("Couldn't read file " + Quoted(FileName) + ".", "TGA File Error");
+      return false;
+  }
+}
