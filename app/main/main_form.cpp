@@ -29,6 +29,8 @@
 #include "engine/view/camera.h"
 #include "engine/view/hrpc.h"
 #include "engine/view/keyboard.h"
+#include "engine/view/land.h"
+#include "platform/overlay_sink.h"
 #include "app/main/shortcuts.h"
 #include "platform/keys.h"
 #include "platform/qt/keys_qt.h"
@@ -285,6 +287,14 @@ void TMainForm::showEvent(QShowEvent* e) {
 void TMainForm::FormShow() {
   if (FInitialized) return;
   FInitialized = true;
+  // The overlay: ground, markers, compass, position, frame time and the timed messages.
+  Land = new cLand();
+  Land->SetWinWidth(GlView.Width);
+  Land->SetWinHeight(GlView.Height);
+  Land->Create();
+  Land->Init();
+  SetOverlaySink([](const std::string& text, TSinkColor c) { DisplayMsg(text, TGlColor{c.R, c.G, c.B, c.A}); });
+
   SetupViewport();
   ProjectModified.store(false);
 
@@ -330,6 +340,11 @@ void TMainForm::Shutdown() {
   if (cKeyboard* k = Keyboard) {
     Keyboard = nullptr;
     delete k;
+  }
+  SetOverlaySink({});
+  if (cLand* l = Land) {
+    Land = nullptr;
+    delete l;
   }
   if (cCamera* c = Camera) {
     Camera = nullptr;
@@ -410,6 +425,7 @@ void TMainForm::PaintFrame() {
   if (FInFrame) {
     ++FFramesDrawn;
     // Per-frame updates; the overlay, picking layer and video textures join as they land.
+    if (Land) Land->Update();
     if (Camera) {
       Camera->Update();
       // The camera light sits at the eye and shines along the view.
@@ -428,9 +444,10 @@ void TMainForm::DrawScene() {
   if (Camera) Camera->GlLocate();
   LightsApply();
   LightApplySpotDir(0);
+  if (Land) Land->Draw();
   if (Camera) Camera->Draw();
-  // Overlay ground and markers, route points, picking, the scene, video, overlay text and logo
-  // follow in that order as they land.
+  // Route points, picking, the scene and video join here in that order as they land.
+  if (Land) Land->DrawInfo();
 }
 
 void TMainForm::SetupViewport() {
@@ -452,6 +469,7 @@ void TMainForm::ModeBtClick() {
   // Object panels collapse and the editing action ends as the panels arrive.
   FLeft->setVisible(FLeft->isHidden());
   FModePanel->setVisible(!EditingMode());
+  if (Land) Land->SetShowPosition(EditingMode());
   PlaceModePanel();
 }
 
@@ -484,6 +502,10 @@ void TMainForm::OpenGLPanelResize(int w, int h) {
   GlView.Width = w;
   GlView.Height = std::max(1, h);  // the aspect never divides by zero
   SetupViewport();
+  if (Land) {
+    Land->SetWinWidth(GlView.Width);
+    Land->SetWinHeight(GlView.Height);
+  }
   PlaceModePanel();
 }
 
@@ -537,9 +559,17 @@ void TMainForm::KeyboardKeyDown(uint8_t key, uint32_t virKey) {
     case TShortcut::ResetView:
       ResetViewBtClick();
       break;
+    case TShortcut::ToggleWireFrame:
+      if (Land) Land->SetWireFrame(!Land->WireFrame());
+      break;
+    case TShortcut::TogglePosition:
+      if (Land) Land->SetShowPosition(!Land->ShowPosition());
+      break;
+    case TShortcut::ToggleFps:
+      if (Land) Land->SetShowFps(!Land->ShowFps());
+      break;
     default:
-      // Nodes, pause, wire frame, route, Esc, Delete and the overlay keys act on services that
-      // join as they land.
+      // Nodes, pause, route, Esc and Delete act on services that join as they land.
       break;
   }
   if (Camera) Camera->KeyDown(virKey, ModifierKeys.load());
@@ -548,4 +578,12 @@ void TMainForm::KeyboardKeyDown(uint8_t key, uint32_t virKey) {
 void TMainForm::KeyboardKeyUp(uint8_t key, uint32_t virKey) {
   ModifierKeys.store(ModifiersAfterKeyUp(ModifierKeys.load(), key, uint16_t(virKey)));
   if (Camera) Camera->KeyUp(virKey, ModifierKeys.load());
+}
+
+void DisplayMsg(const std::string& msg, TGlColor color) {
+  if (Land) Land->DisplayMsg(msg, color);
+}
+
+void ClearMsgs() {
+  if (Land) Land->ClearMsgs();
 }

@@ -27,6 +27,11 @@ struct THRTimer {
   uint32_t Interval = 10;
 };
 
+// The message sink of the scene and the shell: a coloured text in the overlay for 10 seconds.
+void DisplayMsg(const std::string& msg, TGlColor color);
+// Every overlay message fades out.
+void ClearMsgs();
+
 class TMainForm : public QMainWindow, public TMessageTarget {
   Q_OBJECT
  public:

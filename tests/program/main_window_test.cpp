@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/main/gl_panel.h"
 #include "app/main/main_form.h"
@@ -18,6 +19,8 @@
 #include "engine/gl/lights.h"
 #include "engine/view/camera.h"
 #include "engine/view/keyboard.h"
+#include "engine/view/land.h"
+#include "platform/overlay_sink.h"
 #include "platform/qt/qt_platform.h"
 
 namespace fs = std::filesystem;
@@ -49,9 +52,12 @@ TEST_F(MainWindow, StartsDrawsAndShutsDown) {
   EXPECT_GT(GlView.Width, 0);
   EXPECT_EQ(GlView.Height, form.OpenGLPanel()->height() * form.OpenGLPanel()->devicePixelRatio());
 
-  // The view is cleared to the fixed clear colour.
+  // The view is cleared to the fixed clear colour: the commonest colour of the picture.
   QImage img = form.OpenGLPanel()->grabFramebuffer();
-  QColor c = img.pixelColor(img.width() / 2, img.height() / 2);
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < img.height(); y += 3)
+    for (int x = 0; x < img.width(); x += 3) ++counts[img.pixel(x, y)];
+  const QColor c(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
   EXPECT_NEAR(c.red(), 71, 2);
   EXPECT_NEAR(c.green(), 71, 2);
   EXPECT_NEAR(c.blue(), 76, 2);
@@ -152,6 +158,36 @@ TEST_F(MainWindow, KeysOfTheViewReachTheShortcutsAndTheCamera) {
   EXPECT_FALSE(Camera->Ctrl.KeyUp) << "the camera would keep running";
   EXPECT_EQ(ModifierKeys.load(), 0) << "a modifier stuck";
   form.close();
+}
+
+TEST_F(MainWindow, OverlayShowsMessagesAndTheKeysSwitchIt) {
+  TMainForm form;
+  Ready(form);
+  ASSERT_NE(Land, nullptr);
+  // Messages from anywhere reach the overlay through the sink.
+  OverlayMessage("Displacement canceled", TSinkColor{1.0f, 0.2f, 0.2f, 1.0f});
+  const uint64_t f0 = form.FramesDrawn();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.FramesDrawn() > f0 + 3; }, 5000));
+  QImage img = form.OpenGLPanel()->grabFramebuffer();
+  int red = 0;
+  for (int y = img.height() - 40; y < img.height(); ++y)
+    for (int x = 0; x < 200; ++x) {
+      QColor c = img.pixelColor(x, y);
+      if (c.red() > 200 && c.red() - c.green() > 80) ++red;
+    }
+  EXPECT_GT(red, 20) << "no red message text at the bottom left";
+
+  QWidget* view = form.OpenGLPanel();
+  const bool fps = Land->ShowFps();
+  QTest::keyClick(view, Qt::Key_F2);
+  EXPECT_NE(Land->ShowFps(), fps);
+  const bool pos = Land->ShowPosition();
+  QTest::keyClick(view, Qt::Key_F1);
+  EXPECT_NE(Land->ShowPosition(), pos);
+  QTest::keyClick(view, Qt::Key_W);
+  EXPECT_TRUE(Land->WireFrame());
+  form.close();
+  EXPECT_EQ(Land, nullptr);
 }
 
 int main(int argc, char** argv) {
