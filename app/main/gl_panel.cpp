@@ -110,3 +110,8 @@ void TGlPanel::focusOutEvent(QFocusEvent* e) {
   QOpenGLWidget::focusOutEvent(e);
   if (OnExit) OnExit();
 }
+
+void TGlPanel::leaveEvent(QEvent* e) {
+  QOpenGLWidget::leaveEvent(e);
+  if (OnLeave) OnLeave();
+}

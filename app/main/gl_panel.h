@@ -21,6 +21,7 @@ class TGlPanel : public QOpenGLWidget {
   // Keys while the view has the focus; true when the keystroke was consumed.
   std::function<bool(QKeyEvent*)> OnKeyDown, OnKeyUp;
   std::function<void()> OnEnter, OnExit;  // the view gains or loses the input focus
+  std::function<void()> OnLeave;          // the pointer left the view
 
  protected:
   void initializeGL() override;
@@ -33,6 +34,7 @@ class TGlPanel : public QOpenGLWidget {
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  void leaveEvent(QEvent* e) override;
 
  private:
   QPoint DevicePixels(const QPointF& p) const;

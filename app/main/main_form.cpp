@@ -30,6 +30,7 @@
 #include "engine/view/hrpc.h"
 #include "engine/view/keyboard.h"
 #include "engine/view/land.h"
+#include "engine/view/selection.h"
 #include "platform/overlay_sink.h"
 #include "app/main/shortcuts.h"
 #include "platform/keys.h"
@@ -43,6 +44,14 @@ constexpr int PanelColumnWidth = 220;
 
 // Round half to even, as the timer values are rounded.
 long RoundEven(double v) { return std::lrint(v); }
+
+TMouseButton PickButton(int button) {
+  switch (button) {
+    case 1: return mbLeft;
+    case 2: return mbRight;
+    default: return mbMiddle;
+  }
+}
 
 std::string ToLowerAscii(std::string s) {
   for (char& c : s)
@@ -91,6 +100,9 @@ TMainForm::TMainForm() {
   };
   FView->OnKeyUp = [](QKeyEvent* e) {
     return Keyboard && Keyboard->KeyUp(QtKeyToVk(*e), QtKeyToChar(*e), e->isAutoRepeat());
+  };
+  FView->OnLeave = [] {
+    if (Selection) Selection->MouseLeave();
   };
   FView->OnEnter = [this] {
     if (HRTimer.IsStarted.load() && Keyboard) Keyboard->SetPauseKey(false);
@@ -295,6 +307,10 @@ void TMainForm::FormShow() {
   Land->Init();
   SetOverlaySink([](const std::string& text, TSinkColor c) { DisplayMsg(text, TGlColor{c.R, c.G, c.B, c.A}); });
 
+  // The picking layer: the thing under the mouse, found in every frame.
+  Selection = new cSelection();
+  Selection->Init();
+
   SetupViewport();
   ProjectModified.store(false);
 
@@ -340,6 +356,10 @@ void TMainForm::Shutdown() {
   if (cKeyboard* k = Keyboard) {
     Keyboard = nullptr;
     delete k;
+  }
+  if (cSelection* sel = Selection) {
+    Selection = nullptr;
+    delete sel;
   }
   SetOverlaySink({});
   if (cLand* l = Land) {
@@ -426,6 +446,7 @@ void TMainForm::PaintFrame() {
     ++FFramesDrawn;
     // Per-frame updates; the overlay, picking layer and video textures join as they land.
     if (Land) Land->Update();
+    if (Selection) Selection->Update();
     if (Camera) {
       Camera->Update();
       // The camera light sits at the eye and shines along the view.
@@ -446,7 +467,9 @@ void TMainForm::DrawScene() {
   LightApplySpotDir(0);
   if (Land) Land->Draw();
   if (Camera) Camera->Draw();
-  // Route points, picking, the scene and video join here in that order as they land.
+  // Route points join here as they land; then picking with this frame's matrices.
+  if (Selection) Selection->Draw(GlView);
+  // The scene and video join here as they land.
   if (Land) Land->DrawInfo();
 }
 
@@ -515,16 +538,20 @@ void TMainForm::OpenGLPanelMouseDown(int x, int y, int button, uint16_t shift) {
   if (!InputAllowed()) return;
   if (!FView->hasFocus()) FView->setFocus(Qt::MouseFocusReason);
   if (Camera) Camera->MouseDown(x, y, shift);
+  if (Selection) Selection->MouseDown(x, y, PickButton(button));
 }
 
 void TMainForm::OpenGLPanelMouseUp(int x, int y, int button, uint16_t shift) {
   if (!InputAllowed()) return;
   if (Camera) Camera->MouseUp(x, y, shift);
+  if (Selection) Selection->MouseUp(x, y, PickButton(button), Camera && Camera->Ctrl.ClickMouse);
 }
 
 void TMainForm::OpenGLPanelMouseMove(int x, int y, uint16_t shift) {
   if (!InputAllowed()) return;
+  // During a displacement the pointer moves the objects, not the view (the scene's drag joins later).
   if (Camera) Camera->MouseMove(x, y, shift);
+  if (Selection) Selection->MouseMove(x, y);
 }
 
 void TMainForm::FormMouseWheel(int delta) {
