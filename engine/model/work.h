@@ -1,0 +1,187 @@
+#pragma once
+// cWork: the scene model. It owns the floors, objects, wires and links of the open project, the
+// scene's seven light slots, the shared textures and display lists, the editing state and the queue
+// of action-script lines. One instance exists, the global Work.
+//
+// Threads: Update runs on the timer thread; everything else runs on the window thread with the
+// OpenGL context current. The values Update shares with drawing (FreeCnt, FreeDbl, NoShadow, the
+// light slots' Active flags, PauseSys) are atomics. The script queue has its own lock.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/gl/types.h"
+#include "engine/model/id_map.h"
+#include "engine/model/list.h"
+#include "engine/model/records.h"
+
+// One of the seven scene light slots; slot i drives OpenGL light i (light 0 is the shell's camera light).
+struct TLightSlot {
+  bool Used = false;               // a light object holds the slot
+  std::atomic<bool> Active{false}; // the light is on; read by the update tick
+  TVertex Position;                // lamp position
+  PObj Owner = nullptr;            // the light object
+  float Ambient[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+  float Diffuse[4] = {0.57f, 0.57f, 0.57f, 1.0f};
+  float Specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+inline constexpr int SceneLightSlots = 7;  // slots 1..7
+
+// Result of a floor create or update.
+enum class TFloorResult {
+  Created,     // a new floor was added
+  Updated,     // the floor was rewritten in place
+  Clamped,     // created or updated, with its size cut to MaxFloorSide (the user was told)
+  NoProject,   // there is no floor list: nothing changed
+  UnknownId,   // update of an identifier no floor has: nothing changed
+  BadPosition, // the position is not finite: refused, nothing changed (the user was told)
+  NoFreeId,    // every identifier is taken: nothing changed (the user was told)
+};
+constexpr bool FloorResultOk(TFloorResult r) {
+  return r == TFloorResult::Created || r == TFloorResult::Updated || r == TFloorResult::Clamped;
+}
+
+// Floors larger than this along either side are cut to it: twice the world's extent.
+inline constexpr int MaxFloorSide = static_cast<int>(2 * WorldLimit);
+// Most mesh cells along one side of a floor's top and bottom face. Up to this many the cells are
+// FloorGrid wide; a larger floor gets proportionally larger cells (the texture still repeats every
+// 200 units), so a huge floor costs a bounded display list.
+inline constexpr int MaxFloorMeshCells = 512;
+
+// How the scene reaches the main window. Every member may be left empty.
+struct TWorkShell {
+  std::function<void(bool Down)> SetShowNodesButton;    // ShowNodesBt
+  std::function<void(bool Down)> SetCameraLightButton;  // CameraLightBt
+  std::function<TCamDef()> DefaultCamera;               // the main window's CamDef
+  // The main window's message sink; without one messages go to the platform overlay sink.
+  std::function<void(const std::string& Text, const TGlColor& Color)> DisplayMsg;
+};
+
+class cWork {
+ public:
+  // ---- Life cycle (work.cpp)
+  cWork();   // Create: no GL needed; the project lists are made by InitProject
+  ~cWork();  // Destroy, when it has not run yet
+  cWork(const cWork&) = delete;
+  cWork& operator=(const cWork&) = delete;
+
+  void Init();            // once, window thread, context current: textures and shared lists
+  void InitProject();     // an empty project
+  void DestroyProject();  // frees every record of the project and the lists that hold them
+  void Destroy();         // at shutdown
+  void Update();          // one update tick; timer thread
+
+  bool PauseSys() const { return FPauseSys.load(std::memory_order_relaxed); }
+  void SetPauseSys(bool v) { FPauseSys.store(v, std::memory_order_relaxed); }
+  int WinWidth() const { return FWinWidth; }
+  int WinHeight() const { return FWinHeight; }
+  void SetWinWidth(int v) { FWinWidth = v; }
+  void SetWinHeight(int v) { FWinHeight = v; }
+  bool ShowNodes() const { return FShowNodes; }
+  void SetShowNodes(bool v) { FShowNodes = v; }
+  bool Initialized() const { return FInitDone; }
+  // The picking layer's PauseSys; false without a picking layer.
+  bool PauseSelection() const;
+  void SetPauseSelection(bool v);
+
+  // The scene's message sink: Shell.DisplayMsg, else the platform overlay.
+  void ShowMsg(const std::string& Text, const TGlColor& Color) const;
+
+  // ---- Drawing (work_draw.cpp); window thread, context current
+  void Draw();
+  void DrawShadows();
+  void DrawInfo();
+  void LoadLogoFile(const std::string& FileName);
+  void BuildSharedLists();
+  static double ShadowAlpha(TKnd Kind, double d);
+  static double ShadowScale(TKnd Kind, double d);
+  static double GlowScale(TKnd Kind, double d);
+  void CreateShadow(PObj Obj);
+  void UpdateShadow(PObj Obj);
+  // Whether a display list is one of the shared ones above (records that point at them never own them).
+  bool IsSharedList(uint32_t DL) const;
+
+  // ---- Floors (work_floors.cpp)
+  PFloor FindFloorById(uint16_t Id) const;
+  uint16_t CreateFloorId() const;  // 0 when every identifier is taken
+  // TextureId outside 0..FloorTexCount-1 reads as 0, ColId outside the presets as the fallback preset.
+  TFloorResult CreateFloor(bool UpdateOnly, TVertex Loc, int w, int h, int TextureId, int ColId,
+                           const std::string& FloorName, const std::string& FloorDesc, uint16_t FloorId);
+  // The floor panel's Apply on an existing floor: the floor is rewritten in place and, with
+  // Broadcast, what stands on it follows the move (BroadcastFloorPos).
+  TFloorResult ChangeFloor(uint16_t FloorId, TVertex Loc, int w, int h, int TextureId, int ColId,
+                           const std::string& FloorName, const std::string& FloorDesc, bool Broadcast);
+  void DeleteFloor(PFloor Floor);
+  // Moves the objects standing on Floor by Delta; a Delta within 0.01 of zero in each coordinate
+  // moves nothing.
+  void BroadcastFloorPos(PFloor Floor, const TVertex& Delta);
+  void DrawFloor(PFloor Floor);
+  uint32_t BuildFloorList(const TVertex& Center, int Width, int Height, uint8_t TextureId,
+                          const TGlColor& Color);
+  // The floor straight below a floor or object (start point by kind: a floor's underside, a
+  // device's bottom, a node's lowest point, a light's or display's foot), highest first, less than
+  // PickRange below; nullptr for none or a kind that is not a floor or object.
+  PFloor FindLowerFloor(const void* RefObj, TKnd RefKind) const;
+
+  // ---- Fields, in the order of the class
+  TWorkShell Shell;
+
+  std::atomic<int32_t> FreeCnt{0};  // update ticks since Init; the pins turn one degree per tick
+  std::atomic<double> FreeDbl{0.0}; // sin(pi * FreeCnt / 90)
+
+  uint32_t FloorTex[FloorTexCount] = {};
+  uint32_t ShadowcTex = 0, GlowcTex = 0, ShadowrTex = 0, GlowrTex = 0;
+  uint32_t DispBakTex = 0;
+  // Shared display lists; PortsDL and ArrowsDL are the first of six, one per face.
+  uint32_t MarkPointDL = 0, NodeDL = 0, PortsDL = 0, ArrowsDL = 0, DotDL = 0, DiskDL = 0, HaloDL = 0,
+           WireCubeDL = 0, DiskCubeDL = 0, ShadowDL = 0;
+  uint32_t HaloTex = 0;
+  uint32_t LogoDL = 0;
+  uint32_t LogoTex = 0;  // 0: no logo
+
+  std::vector<PObj> SelList;            // selected objects in selection order; never owns them
+  std::atomic<bool> NoShadow{false};    // no scene light is on: shadows are not drawn
+  std::mutex ScriptLock;                // guards ScriptLin
+  std::deque<std::string> ScriptLin;    // queued action-script lines, oldest first
+
+  // The project's lists; nullptr until InitProject and after DestroyProject. Beside each, its
+  // identifier index, kept in step by every create and delete.
+  std::unique_ptr<cList> FloorList, ObjList, WireList, LinkList;
+  TIdIndex<TFloor> FloorIndex;
+  TIdIndex<TObj> ObjIndex;
+  TIdIndex<TWire> WireIndex;
+  TIdIndex<TLink> LinkIndex;
+
+  TLightSlot LightList[SceneLightSlots + 1];  // indexed 1..7; 0 unused
+
+  TAct Act = ActNone;
+  TPickInfo PickInfo;
+  TTrackData TrackInfo;
+  TMenuInfo MenuInfo;
+
+ private:
+  void FreeObject(PObj Obj);
+  void FreeFloor(PFloor Floor);
+  void FreeOwnedList(uint32_t& DL);
+  void FreeSharedResources();
+  void ForgetReferences(const void* Rec);  // pick, track and menu state that point at Rec
+  void PlacementOverlay(const TVertex& Q, const TGlColor& TextColor);
+  PFloor FloorForShadow(const TObj& Obj) const;
+  void ReindexFloorId(uint16_t Id);
+  void RefreshShadows();  // UpdateShadow of every object
+
+  std::atomic<bool> FPauseSys{false};
+  int FWinWidth = 0;
+  int FWinHeight = 0;
+  bool FShowNodes = true;
+  bool FInitDone = false;
+  bool FDestroyed = false;
+};
+
+// The scene of the program; created and freed by the main window.
+extern cWork* Work;
