@@ -29,6 +29,7 @@
 #include "engine/view/camera.h"
 #include "engine/view/hrpc.h"
 #include "engine/view/keyboard.h"
+#include "engine/model/work.h"
 #include "engine/view/land.h"
 #include "engine/view/selection.h"
 #include "platform/overlay_sink.h"
@@ -280,10 +281,17 @@ void TMainForm::BuildMainPanel(QWidget* column) {
   ResetViewBt = button("ResetViewBt", "Reset", "Reset viewpoint (key R)", false);
   CameraLightBt = button("CameraLightBt", "Light", "Turn on/off camera light (key L)", true);
   CameraLightBt->setChecked(true);
+  ShowNodesBt = button("ShowNodesBt", "Nodes", "Show/Hide nodes (key N)", true);
+  ShowNodesBt->setChecked(true);
   grid->addStretch(1);
   connect(ModePresentationBt, &QToolButton::clicked, this, [this] { ModeBtClick(); });
   connect(ResetViewBt, &QToolButton::clicked, this, [this] { ResetViewBtClick(); });
   connect(CameraLightBt, &QToolButton::clicked, this, [this] { CameraLightBtClick(); });
+  connect(ShowNodesBt, &QToolButton::clicked, this, [this] {
+    if (!Work) return;
+    TGlGuard guard(FView);
+    Work->SetShowNodes(ShowNodesBt->isChecked());
+  });
   column->layout()->addWidget(panel);
 }
 
@@ -311,8 +319,21 @@ void TMainForm::FormShow() {
   Selection = new cSelection();
   Selection->Init();
 
+  // The scene, with its ways back into the window.
+  Work = new cWork();
+  Work->SetWinWidth(GlView.Width);
+  Work->SetWinHeight(GlView.Height);
+  Work->Shell.DisplayMsg = [](const std::string& text, const TGlColor& color) { DisplayMsg(text, color); };
+  Work->Shell.DefaultCamera = [this] { return CamDef; };
+  Work->Shell.SetCameraLightButton = [this](bool down) { CameraLightBt->setChecked(down); };
+  Work->Shell.SetShowNodesButton = [this](bool down) { ShowNodesBt->setChecked(down); };
+  Work->Init();
+
   SetupViewport();
+  Work->InitProject();
   ProjectModified.store(false);
+  // The default project: one floor.
+  Work->CreateFloor(false, TVertex{0, 0, 0}, 1800, 1200, 0, 0, "Floor 1", "", 0);
 
   // The keyboard: key events of the view become the scene's shortcut and camera keys.
   Keyboard = new cKeyboard();
@@ -357,6 +378,10 @@ void TMainForm::Shutdown() {
     Keyboard = nullptr;
     delete k;
   }
+  if (cWork* w = Work) {
+    Work = nullptr;
+    delete w;
+  }
   if (cSelection* sel = Selection) {
     Selection = nullptr;
     delete sel;
@@ -398,7 +423,8 @@ void TMainForm::HRTimerProc() {
 }
 
 void TMainForm::UpdateObjects() {
-  // The route player, the video manager's clock and the scene join the update step as they land.
+  // The route player and the video manager's clock join the update step as they land.
+  if (cWork* w = Work) w->Update();
 }
 
 void TMainForm::HandleMessage(uint32_t msg, intptr_t, intptr_t) {
@@ -469,8 +495,10 @@ void TMainForm::DrawScene() {
   if (Camera) Camera->Draw();
   // Route points join here as they land; then picking with this frame's matrices.
   if (Selection) Selection->Draw(GlView);
-  // The scene and video join here as they land.
+  if (Work) Work->Draw();
+  // Video joins here as it lands.
   if (Land) Land->DrawInfo();
+  if (Work) Work->DrawInfo();
 }
 
 void TMainForm::SetupViewport() {
@@ -529,6 +557,10 @@ void TMainForm::OpenGLPanelResize(int w, int h) {
     Land->SetWinWidth(GlView.Width);
     Land->SetWinHeight(GlView.Height);
   }
+  if (Work) {
+    Work->SetWinWidth(GlView.Width);
+    Work->SetWinHeight(GlView.Height);
+  }
   PlaceModePanel();
 }
 
@@ -586,6 +618,16 @@ void TMainForm::KeyboardKeyDown(uint8_t key, uint32_t virKey) {
     case TShortcut::ResetView:
       ResetViewBtClick();
       break;
+    case TShortcut::ToggleShowNodes:
+      if (Work) {
+        Work->SetShowNodes(!Work->ShowNodes());
+        ShowNodesBt->setChecked(Work->ShowNodes());
+      }
+      break;
+    case TShortcut::TogglePause:
+      // The route player and the video manager join the pause as they land; camera and picking go on.
+      if (Work) Work->SetPauseSys(!Work->PauseSys());
+      break;
     case TShortcut::ToggleWireFrame:
       if (Land) Land->SetWireFrame(!Land->WireFrame());
       break;
@@ -596,7 +638,7 @@ void TMainForm::KeyboardKeyDown(uint8_t key, uint32_t virKey) {
       if (Land) Land->SetShowFps(!Land->ShowFps());
       break;
     default:
-      // Nodes, pause, route, Esc and Delete act on services that join as they land.
+      // Route, Esc and Delete act on services that join as they land.
       break;
   }
   if (Camera) Camera->KeyDown(virKey, ModifierKeys.load());

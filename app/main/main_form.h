@@ -98,6 +98,7 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   QToolButton* ModeEditingBt = nullptr;
   QToolButton* ResetViewBt = nullptr;
   QToolButton* CameraLightBt = nullptr;
+  QToolButton* ShowNodesBt = nullptr;
   TCamDef CamDef;
 
   bool FInitialized = false;
