@@ -19,33 +19,35 @@ constexpr auto kTable = MakeTable();
 
 }  // namespace
 
-bool StreamToBase64Lines(const std::vector<uint8_t>& data, std::vector<std::string>& lines) {
-  for (size_t pos = 0; pos < data.size(); pos += 57) {
-    size_t end = std::min(pos + 57, data.size());
-    std::string line;
-    line.reserve(76);
-    size_t i = pos;
-    for (; i + 3 <= end; i += 3) {
-      uint32_t v = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
-      line += kAlphabet[v >> 18];
-      line += kAlphabet[(v >> 12) & 63];
-      line += kAlphabet[(v >> 6) & 63];
-      line += kAlphabet[v & 63];
-    }
-    if (end - i == 2) {
-      uint32_t v = (data[i] << 16) | (data[i + 1] << 8);
-      line += kAlphabet[v >> 18];
-      line += kAlphabet[(v >> 12) & 63];
-      line += kAlphabet[(v >> 6) & 63];
-      line += '=';
-    } else if (end - i == 1) {
-      uint32_t v = data[i] << 16;
-      line += kAlphabet[v >> 18];
-      line += kAlphabet[(v >> 12) & 63];
-      line += "==";
-    }
-    lines.push_back(std::move(line));
+std::string EncodeBase64Layout(const uint8_t* data, size_t size, const char* alphabet) {
+  std::string out;
+  out.reserve((size + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 3 <= size; i += 3) {
+    const uint32_t v = (uint32_t(data[i]) << 16) | (uint32_t(data[i + 1]) << 8) | data[i + 2];
+    out += alphabet[v >> 18];
+    out += alphabet[(v >> 12) & 63];
+    out += alphabet[(v >> 6) & 63];
+    out += alphabet[v & 63];
   }
+  if (size - i == 2) {
+    const uint32_t v = (uint32_t(data[i]) << 16) | (uint32_t(data[i + 1]) << 8);
+    out += alphabet[v >> 18];
+    out += alphabet[(v >> 12) & 63];
+    out += alphabet[(v >> 6) & 63];
+    out += '=';
+  } else if (size - i == 1) {
+    const uint32_t v = uint32_t(data[i]) << 16;
+    out += alphabet[v >> 18];
+    out += alphabet[(v >> 12) & 63];
+    out += "==";
+  }
+  return out;
+}
+
+bool StreamToBase64Lines(const std::vector<uint8_t>& data, std::vector<std::string>& lines) {
+  for (size_t pos = 0; pos < data.size(); pos += 57)
+    lines.push_back(EncodeBase64Layout(data.data() + pos, std::min<size_t>(57, data.size() - pos), kAlphabet));
   return true;
 }
 

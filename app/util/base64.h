@@ -13,5 +13,9 @@ bool StreamToBase64Lines(const std::vector<uint8_t>& data, std::vector<std::stri
 // characters gives its one or two whole bytes. Returns true.
 bool Base64LinesToStream(const std::vector<std::string>& lines, std::vector<uint8_t>& out);
 
+// The Base64 layout over any 64-character alphabet: four characters per three bytes, a last group of
+// one or two bytes padded with "==" or "=". Shared with the scrambled fixed texts.
+std::string EncodeBase64Layout(const uint8_t* data, size_t size, const char* alphabet);
+
 // Splits text at CR, LF or CR LF; an empty text gives no line, a final line end adds no empty line.
 std::vector<std::string> SplitLines(const std::string& text);

@@ -1,5 +1,7 @@
 #include "app/util/scramble.h"
 
+#include "app/util/base64.h"
+
 #include <array>
 #include <cstdint>
 
@@ -20,27 +22,7 @@ constexpr auto kTable = MakeTable();
 }  // namespace
 
 std::string ScrambleText(std::string_view src) {
-  std::string dst;
-  dst.reserve((src.size() + 2) / 3 * 4);
-  size_t i = 0;
-  auto b = [&](size_t k) { return static_cast<uint8_t>(src[k]); };
-  for (; i + 3 <= src.size(); i += 3) {
-    dst += kAlphabet[b(i) >> 2];
-    dst += kAlphabet[((b(i) & 3) << 4) + (b(i + 1) >> 4)];
-    dst += kAlphabet[((b(i + 1) & 15) << 2) + (b(i + 2) >> 6)];
-    dst += kAlphabet[b(i + 2) & 63];
-  }
-  if (src.size() - i == 2) {
-    dst += kAlphabet[b(i) >> 2];
-    dst += kAlphabet[((b(i) & 3) << 4) + (b(i + 1) >> 4)];
-    dst += kAlphabet[(b(i + 1) & 15) << 2];
-    dst += '=';
-  } else if (src.size() - i == 1) {
-    dst += kAlphabet[b(i) >> 2];
-    dst += kAlphabet[(b(i) & 3) << 4];
-    dst += "==";
-  }
-  return dst;
+  return EncodeBase64Layout(reinterpret_cast<const uint8_t*>(src.data()), src.size(), kAlphabet);
 }
 
 std::string UnscrambleText(std::string_view src) {
