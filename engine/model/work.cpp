@@ -38,6 +38,14 @@ void cWork::Init() {
   FreeCnt.store(0);
   FreeDbl.store(0.0);
 
+  if (Selection) {
+    Selection->OnPointedObject = [this](void* ref, uint8_t type, const TVertex& pos, double dis, TMouseButton down,
+                                        bool selected) { PointedObject(ref, type, pos, dis, down, selected); };
+    Selection->OnClickedObject = [this](void* ref, uint8_t type, const TVertex& pos, double dis,
+                                        TMouseButton button) { ClickedObject(ref, type, pos, dis, button); };
+    Selection->OnNotifyDebug = [this](const std::string& msg) { SelectionDebug(msg); };
+  }
+
   // Floor textures: repeating and mipmapped.
   for (int i = 0; i < FloorTexCount; ++i) {
     char name[16];
@@ -106,6 +114,8 @@ void cWork::InitProject() {
     Camera->ResetPos();
   }
 
+  CreateGroundPlane();
+
   ProjectInfo.Created = NowZ();
   ProjectInfo.Modified.Exists = false;
   ProjectInfo.Author.clear();
@@ -129,6 +139,7 @@ void cWork::FreeOwnedList(uint32_t& DL) {
 
 void cWork::FreeObject(PObj Obj) {
   if (!Obj) return;
+  ReleaseDeviceList(Obj);
   Obj->Shadow.reset();
   if (Obj->Mai) {
     // Ports first, each with the wire ending on it; the port lists themselves are shared.
@@ -180,6 +191,9 @@ void cWork::FreeFloor(PFloor Floor) {
 
 void cWork::DestroyProject() {
   if (Selection) Selection->DeleteAllObjects();
+  AuxPlane = TPlaneDef{};
+  GroundPlane = TPlaneDef{};
+  FAuxPlaneOn = false;
   PickInfo = TPickInfo{};
   TrackInfo.RefData = nullptr;
   TrackInfo.RefKind = KndNone;
@@ -225,6 +239,7 @@ void cWork::DestroyProject() {
 }
 
 void cWork::FreeSharedResources() {
+  FreeDevTextures();
   if (!FInitDone) return;
   auto freeList = [](uint32_t& dl, int n) {
     if (dl) glDeleteLists(dl, n);
@@ -262,6 +277,12 @@ void cWork::FreeSharedResources() {
 void cWork::Destroy() {
   if (FDestroyed) return;
   DestroyProject();
+  // The picking layer may outlive the scene: its events must not call into a freed one.
+  if (Selection) {
+    Selection->OnPointedObject = nullptr;
+    Selection->OnClickedObject = nullptr;
+    Selection->OnNotifyDebug = nullptr;
+  }
   FreeSharedResources();
   FDestroyed = true;
 }

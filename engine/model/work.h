@@ -13,12 +13,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/gl/types.h"
+#include "engine/model/create_params.h"
 #include "engine/model/id_map.h"
 #include "engine/model/list.h"
 #include "engine/model/records.h"
+#include "engine/view/selection.h"  // TPlaneDef, TMouseButton
 
 // One of the seven scene light slots; slot i drives OpenGL light i (light 0 is the shell's camera light).
 struct TLightSlot {
@@ -60,6 +63,13 @@ struct TWorkShell {
   std::function<TCamDef()> DefaultCamera;               // the main window's CamDef
   // The main window's message sink; without one messages go to the platform overlay sink.
   std::function<void(const std::string& Text, const TGlColor& Color)> DisplayMsg;
+  // The device-type texture source: a new OpenGL texture for a device of type UID (the type's
+  // picture on the cube base, or the question mark when UID names no type), or 0 for none. The
+  // scene owns the texture it gets and shares it among the devices of that type. Without a source,
+  // or when it gives 0, devices show the scene's own question-mark picture.
+  std::function<uint32_t(uint32_t UID)> LoadDevTexture;
+  // The values the create panels show now; without it a click creates with TCreateParams' defaults.
+  std::function<TCreateParams()> CreateParams;
 };
 
 class cWork {
@@ -128,6 +138,64 @@ class cWork {
   // PickRange below; nullptr for none or a kind that is not a floor or object.
   PFloor FindLowerFloor(const void* RefObj, TKnd RefKind) const;
 
+  // ---- Picking planes and placement helpers (work_planes.cpp)
+  // The ground plane's picking shape (with a project only).
+  void CreateGroundPlane();
+  // The auxiliary plane through Loc (Z below 0 taken as 0), PickRange in every direction; one
+  // exists at a time, so a new one replaces the old.
+  void CreateAuxPlane(TVertex Loc, const TVertex& Nor, const TVertex& Aux, bool SingleSide);
+  void DeleteAuxPlane();
+  bool HasAuxPlane() const { return FAuxPlaneOn; }
+  // Sets a floor or object down on the floor, device or node straight below it (within
+  // PickRange); nothing below, or no picking layer: nothing changes.
+  void PlaceOnLowerObject(void* RefObj, TKnd RefKind);
+
+  // ---- Devices and nodes (work_objects.cpp)
+  PObj FindObjectById(uint16_t Id) const;
+  uint16_t CreateObjectId() const;  // 0 when every identifier is taken
+  // With UpdateOnly, ObjId must name a device (a node for CreateNode): it is rewritten in place,
+  // keeping its ports, wires and shadow record. Otherwise a new object (ObjId 0 draws a free
+  // identifier). nullptr without a project, for an unknown id or one of another kind, a position
+  // that is not a number, or no free identifier.
+  PObj CreateDevice(bool UpdateOnly, TVertex Loc, int ColId, double Radius, const std::string& ObjName,
+                    const std::string& ObjDesc, uint32_t UID, uint8_t TexRot, uint16_t FloorId, uint16_t ObjId);
+  PObj CreateNode(bool UpdateOnly, TVertex Loc, int ColId, double Radius, const std::string& ObjLabel,
+                  bool Concealable, uint16_t FloorId, uint16_t ObjId);
+  // A device's textured box; holds a reference on the type's shared texture until the list is
+  // released with the device (or rebuilt).
+  uint32_t BuildDeviceList(uint32_t UID, uint8_t TexRot, double Size);
+  // Asks the texture source again for every device type and rebuilds the devices' lists (after
+  // the device-type libraries changed).
+  void RefreshDeviceTextures();
+  void HideExceptFloors();
+  void UnHideAll();
+  // Deletes Obj, or every selected object when Obj is nullptr; the number deleted.
+  int DeleteObj(PObj Obj);
+  void SelListAdd(PObj Obj);
+  void SelListRemove(PObj Obj);
+  bool SelListGetLast(PObj& Obj) const;
+
+  // ---- Object drawing (work_objects_draw.cpp)
+  void DrawObject(PObj Obj);
+  void DrawObjectOverlay(PObj Obj);
+
+  // ---- Pointer and click handling (work_pointer.cpp); the picking layer's events
+  void PointedObject(void* RefData, uint8_t RefType, const TVertex& Pos, double Dis, TMouseButton DownButton,
+                     bool Selected);
+  void ClickedObject(void* RefData, uint8_t RefType, const TVertex& Pos, double Dis, TMouseButton ClickButton);
+  void SelectionDebug(const std::string& Msg);
+  void ProcessPostSel();  // after the frame: serves a scheduled menu request
+  void DeselectAll();
+  void DeselectNodes();
+  void DeleteSelected();
+  // Ends a running drag (armed or moving) and puts a moved selection back; false when none ran.
+  bool CancelMoveAndUndo();
+  bool Dragging() const { return TrackInfo.Prepare || TrackInfo.Active; }
+
+  TOnPickPos OnPickPos;
+  TOnMenu OnMenu;
+  TOnNotifyDebug OnNotifyDebug;
+
   // ---- Fields, in the order of the class
   TWorkShell Shell;
 
@@ -144,7 +212,12 @@ class cWork {
   uint32_t LogoDL = 0;
   uint32_t LogoTex = 0;  // 0: no logo
 
+  // Socket positions on the faces of a device and of a node, relative to the object's Pos.
+  TVertex SocketMapDev[FaceCount][DeviceSocksPerFace] = {};
+  TVertex SocketMapNod[FaceCount][NodeSocksPerFace] = {};
+
   std::vector<PObj> SelList;            // selected objects in selection order; never owns them
+  TPlaneDef GroundPlane, AuxPlane;      // the scene's picking planes; their shapes' RefData
   std::atomic<bool> NoShadow{false};    // no scene light is on: shadows are not drawn
   std::mutex ScriptLock;                // guards ScriptLin
   std::deque<std::string> ScriptLin;    // queued action-script lines, oldest first
@@ -174,6 +247,24 @@ class cWork {
   PFloor FloorForShadow(const TObj& Obj) const;
   void ReindexFloorId(uint16_t Id);
   void RefreshShadows();  // UpdateShadow of every object
+  // Planes
+  void BuildPlane(TPlaneDef& Field, TKnd Kind, const TVertex& L, const TVertex& N, const TVertex& A, double R,
+                  bool SingleSide);
+  // Objects
+  void ReindexObjId(uint16_t Id);
+  void DeleteOneObj(PObj Obj);       // unlinks and frees one object of ObjList (cursor on it)
+  void DropDeadLinks();
+  void ReleaseDeviceList(PObj Obj);  // its display list and its texture reference
+  uint32_t AcquireDevTexture(uint32_t UID);
+  void ReleaseDevTexture(uint32_t UID);
+  void FreeDevTextures();
+  // After an object moved: its FloorId follows the floor below, its shape and shadow follow it.
+  void ObjectMoved(PObj Obj);
+  void SetSelected(PObj Obj, bool Sel);  // IsSelected, SelList and the shadow's size together
+  // Pointer
+  void EndDrag();  // the drag stops where the objects are; every shape pickable again
+  void MoveDragged();
+  void DisplacementOverlay();
 
   std::atomic<bool> FPauseSys{false};
   int FWinWidth = 0;
@@ -181,6 +272,14 @@ class cWork {
   bool FShowNodes = true;
   bool FInitDone = false;
   bool FDestroyed = false;
+  bool FAuxPlaneOn = false;
+  struct TDevTex {
+    uint32_t Tex = 0;   // 0: the scene's question-mark picture
+    int Refs = 0;
+  };
+  std::unordered_map<uint32_t, TDevTex> FDevTex;  // by device type
+  uint32_t FQuestTex = 0;
+  bool FQuestTried = false;
 };
 
 // The scene of the program; created and freed by the main window.

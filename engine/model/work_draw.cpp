@@ -10,6 +10,8 @@
 #include "engine/gl/gl.h"
 #include "engine/gl/primitives.h"
 #include "engine/gl/texture_files.h"
+#include "engine/gl/vector.h"
+#include "engine/gl/vertex.h"
 #include "engine/model/work.h"
 
 namespace {
@@ -304,12 +306,31 @@ void cWork::Draw() {
   // Without objects the shadow pass, which ends the offset, does not run.
   glDisable(GL_POLYGON_OFFSET_FILL);
 
+  for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) DrawObject(static_cast<PObj>(ObjList->Current()));
+
+  if (!ObjList->IsEmpty()) {
+    glPushAttrib(GL_CURRENT_BIT);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    for (ObjList->First(); !ObjList->Eof(); ObjList->Next())
+      DrawObjectOverlay(static_cast<PObj>(ObjList->Current()));
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glPopAttrib();
+  }
+
   switch (Act) {
     case ActCreateDevice:
     case ActCreateNode:
     case ActCreateLight:
     case ActCreateDisplay:
       if (TrackInfo.Active && TrackInfo.RefData) PlacementOverlay(TrackInfo.ActPoint, TGlColor{1, 1, 1, 1});
+      break;
+    case ActMoveObj:
+      if (TrackInfo.Active && TrackInfo.RefData) DisplacementOverlay();
       break;
     case ActPickPos:
       if (PickInfo.Active && !PickInfo.Pause) PlacementOverlay(PickInfo.Position, TGlColor{0.7f, 0.7f, 1, 1});
@@ -330,6 +351,62 @@ void cWork::PlacementOverlay(const TVertex& Q, const TGlColor& TextColor) {
   glPopMatrix();
   glColor3f(TextColor.R, TextColor.G, TextColor.B);
   GlPrint3D(CoordText(Q), Q.X + 20, Q.Y + 20, Q.Z + 20);
+  glDisable(GL_LINE_SMOOTH);
+  glDisable(GL_BLEND);
+  glEnable(GL_LIGHTING);
+}
+
+// Guide lines across the drag plane, the path from where the leading object started, its
+// position and bearing, and a ring around it in the drag plane.
+void cWork::DisplacementOverlay() {
+  const auto* o = static_cast<const TObj*>(TrackInfo.RefData);
+  const TVertex p0 = VecAdd(TrackInfo.IniPoint, o->Del);
+  const bool vertical = TrackInfo.FollowPlane == 1;
+  const TPlaneDef& a = AuxPlane;
+  glDisable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glEnable(GL_LINE_SMOOTH);
+
+  for (int k = 0; k < 4; ++k) {
+    const TVertex from = vertical && k == 1 ? TVertex{p0.X, p0.Y, 0} : VecAdd(a.Point, TVertex{0, 0, 1});
+    glBegin(GL_LINE_STRIP);
+    glColor4d(1, 0, 0, 0.4);
+    glVertex3d(from.X, from.Y, from.Z);
+    glColor4d(1, 0, 0, 0);
+    glVertex3d(a.Points[k].X, a.Points[k].Y, a.Points[k].Z);
+    glEnd();
+  }
+
+  glPushAttrib(GL_ENABLE_BIT);
+  glLineStipple(5, 0xAAAA);
+  glEnable(GL_LINE_STIPPLE);
+  glBegin(GL_LINE_STRIP);
+  glColor4d(0, 0, 0.7, 1);
+  glVertex3d(o->Pos.X, o->Pos.Y, 0);
+  glColor4d(0, 0.7, 0, 1);
+  glVertex3d(o->Pos.X, o->Pos.Y, o->Pos.Z + 2);
+  glVertex3d(p0.X, p0.Y, p0.Z + 2);
+  glColor4d(0, 0, 0.7, 1);
+  glVertex3d(p0.X, p0.Y, 0);
+  glEnd();
+  glPopAttrib();
+
+  double h = 0, v = 0;
+  CalcAngles(h, v, p0.X, p0.Y, p0.Z, o->Pos.X, o->Pos.Y, o->Pos.Z);
+  glColor4d(1, 1, 1, 1);
+  const std::string angle = vertical ? FloatToText1(v) : HeadingToText(h);
+  GlPrint3D(CoordText(o->Pos) + "  a=" + angle + "\u00b0", o->Pos.X, o->Pos.Y, o->Pos.Z + 2 * o->Rad + 20);
+
+  glPushMatrix();
+  glColor4d(1, 0.2, 0.2, 0.15);
+  glTranslated(o->Pos.X, o->Pos.Y, o->Pos.Z + 1.5);
+  if (vertical) {
+    glRotated(-90, 1, 0, 0);
+    glRotated(Angle2D(0, 0, a.Normal.X, a.Normal.Y), 0, 1, 0);
+  }
+  glCallList(DiskDL);
+  glPopMatrix();
+
   glDisable(GL_LINE_SMOOTH);
   glDisable(GL_BLEND);
   glEnable(GL_LIGHTING);

@@ -1,0 +1,401 @@
+// Devices and nodes: creation and update in place, identifiers and look-up, deletion of any object
+// with what hangs on it, the selection list, which shapes the mouse can pick, and the devices'
+// textured boxes with their per-type textures.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/gl/colors.h"
+#include "engine/gl/gl.h"
+#include "engine/gl/primitives.h"
+#include "engine/gl/texture_files.h"
+#include "engine/model/work.h"
+#include "engine/view/selection.h"
+
+namespace {
+
+const TGlColor MsgRed{1.0f, 0.2f, 0.2f, 1.0f};
+
+bool Finite(const TVertex& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
+
+constexpr double DeviceTile = 20.0;  // cell size of the device box's faces
+
+// The box from Pos + (-R, -R, 0) to Pos + (R, R, 2R), face by face: top, +Y, -Y, +X, -X, bottom.
+TShapePrism DeviceShape(const TVertex& pos, double R) {
+  TShapePrism p;
+  p.ObjPos = pos;
+  const TVertex centre[6] = {{0, 0, 2 * R}, {0, R, R}, {0, -R, R}, {R, 0, R}, {-R, 0, R}, {0, 0, 0}};
+  const TVertex corner[6][4] = {
+      {{-R, -R, 2 * R}, {-R, R, 2 * R}, {R, R, 2 * R}, {R, -R, 2 * R}},
+      {{R, R, 0}, {R, R, 2 * R}, {-R, R, 2 * R}, {-R, R, 0}},
+      {{-R, -R, 0}, {-R, -R, 2 * R}, {R, -R, 2 * R}, {R, -R, 0}},
+      {{R, -R, 0}, {R, -R, 2 * R}, {R, R, 2 * R}, {R, R, 0}},
+      {{-R, R, 0}, {-R, R, 2 * R}, {-R, -R, 2 * R}, {-R, -R, 0}},
+      {{-R, R, 0}, {-R, -R, 0}, {R, -R, 0}, {R, R, 0}},
+  };
+  const TVertex normal[6] = {{0, 0, 1}, {0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 0, -1}};
+  for (int f = 0; f < 6; ++f) {
+    p.DeltaPos[f] = centre[f];
+    for (int k = 0; k < 4; ++k) p.DeltaPts[f][k] = corner[f][k];
+    p.Planes[f].Normal = normal[f];
+  }
+  cSelection::UpdateObjectPoints(p);
+  return p;
+}
+
+TShapeSphere NodeShape(const TVertex& pos, double R) {
+  TShapeSphere s;
+  s.ObjPos = pos;
+  s.DeltaPosition = {};
+  s.Sphere.Radius = R;
+  cSelection::UpdateObjectPoints(s);
+  return s;
+}
+
+}  // namespace
+
+// ---- Identifiers and look-up
+
+PObj cWork::FindObjectById(uint16_t Id) const {
+  if (!ObjList || Id == 0) return nullptr;
+  return ObjIndex.Find(Id);
+}
+
+uint16_t cWork::CreateObjectId() const {
+  return DrawFreeId([this](uint16_t id) { return ObjIndex.Contains(id); });
+}
+
+// After the indexed object of Id left, the next object of the list with that Id (a project may
+// carry duplicates) takes its place, so look-ups keep giving the first one in list order.
+void cWork::ReindexObjId(uint16_t Id) {
+  if (!ObjList || Id == 0 || ObjIndex.Contains(Id)) return;
+  ObjList->PushLocation();
+  for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
+    auto* o = static_cast<PObj>(ObjList->Current());
+    if (o && o->Id == Id) {
+      ObjIndex.Add(Id, o);
+      break;
+    }
+  }
+  ObjList->PopLocation();
+}
+
+// ---- Device textures, shared per device type
+
+uint32_t cWork::AcquireDevTexture(uint32_t UID) {
+  TDevTex& e = FDevTex[UID];
+  if (e.Refs++ == 0) {
+    e.Tex = Shell.LoadDevTexture ? Shell.LoadDevTexture(UID) : 0;
+  }
+  if (e.Tex != 0) return e.Tex;
+  if (!FQuestTried) {
+    FQuestTried = true;  // a failed load has told the user once; it is not retried per device
+    GLuint tex = 0;
+    if (LoadBMPTexture("question.bmp", tex, true)) FQuestTex = tex;
+  }
+  return FQuestTex;
+}
+
+void cWork::ReleaseDevTexture(uint32_t UID) {
+  auto it = FDevTex.find(UID);
+  if (it == FDevTex.end()) return;
+  if (--it->second.Refs > 0) return;
+  if (it->second.Tex != 0) {
+    GLuint t = it->second.Tex;
+    glDeleteTextures(1, &t);
+  }
+  FDevTex.erase(it);
+}
+
+void cWork::FreeDevTextures() {
+  for (auto& [uid, e] : FDevTex) {
+    if (e.Tex != 0) {
+      GLuint t = e.Tex;
+      glDeleteTextures(1, &t);
+    }
+  }
+  FDevTex.clear();
+  if (FQuestTex != 0) {
+    GLuint t = FQuestTex;
+    glDeleteTextures(1, &t);
+  }
+  FQuestTex = 0;
+  FQuestTried = false;
+}
+
+uint32_t cWork::BuildDeviceList(uint32_t UID, uint8_t TexRot, double Size) {
+  const uint32_t tex = AcquireDevTexture(UID);
+  const uint32_t dl = glGenLists(1);
+  if (dl == 0) {
+    ReleaseDevTexture(UID);
+    return 0;
+  }
+  glNewList(dl, GL_COMPILE);
+  glEnable(GL_TEXTURE_2D);
+  const float diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f}, ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f},
+              specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+  SetMaterial(GL_FRONT_AND_BACK, diffuse, ambient, specular, 50.0f);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  DrawCube(true, TexRot, Size, DeviceTile);
+  glDisable(GL_TEXTURE_2D);
+  glEndList();
+  return dl;
+}
+
+void cWork::ReleaseDeviceList(PObj Obj) {
+  if (!Obj || Obj->Kind != KndDevice || Obj->ObjDL == 0) return;
+  FreeOwnedList(Obj->ObjDL);
+  ReleaseDevTexture(Obj->UID);
+}
+
+void cWork::RefreshDeviceTextures() {
+  if (!ObjList) return;
+  std::vector<PObj> devices;
+  for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
+    auto* o = static_cast<PObj>(ObjList->Current());
+    if (o && o->Kind == KndDevice && o->ObjDL != 0) devices.push_back(o);
+  }
+  // Every reference goes first, so that each type's texture is asked for afresh.
+  for (PObj o : devices) ReleaseDeviceList(o);
+  for (PObj o : devices) o->ObjDL = BuildDeviceList(o->UID, o->TexRot, o->Rad);
+}
+
+// ---- Creation
+
+PObj cWork::CreateDevice(bool UpdateOnly, TVertex Loc, int ColId, double Radius, const std::string& ObjName,
+                         const std::string& ObjDesc, uint32_t UID, uint8_t TexRot, uint16_t FloorId, uint16_t ObjId) {
+  if (!ObjList) return nullptr;
+  PObj obj = nullptr;
+  if (UpdateOnly) {
+    obj = FindObjectById(ObjId);
+    if (!obj || obj->Kind != KndDevice) return nullptr;  // the id must name a device
+  }
+  if (!Finite(Loc) || !std::isfinite(Radius)) {
+    ShowMsg("Device not created: its position is not a number", MsgRed);
+    return nullptr;
+  }
+  if (Loc.Z < 0) Loc.Z = 0;
+  uint16_t id = ObjId;
+  if (!UpdateOnly && id == 0) {
+    id = CreateObjectId();
+    if (id == 0) {
+      ShowMsg("Device not created: no free identifier", MsgRed);
+      return nullptr;
+    }
+  }
+
+  const bool isNew = !UpdateOnly;
+  if (isNew) {
+    obj = new TObj();
+    obj->Mai = std::make_unique<TMai>();
+  } else {
+    ReleaseDeviceList(obj);  // the old type's texture reference goes with the old list
+  }
+  obj->Kind = KndDevice;
+  obj->Id = id;
+  obj->Pos = Loc;
+  obj->Rad = Radius;
+  obj->UID = UID;
+  obj->TexRot = TexRot;
+  obj->IsSelected = false;
+  obj->Del = {};
+  obj->Name = ObjName;
+  obj->Description = ObjDesc;
+  obj->FloorId = FloorId;
+  obj->Color = ExtColorPreset(ColId);
+  obj->Lig.reset();
+  obj->Dis.reset();
+
+  const TShapePrism shape = DeviceShape(Loc, Radius);
+  if (isNew) {
+    CreateShadow(obj);
+    TMai& m = *obj->Mai;
+    m.MaxSocksPerFace = DeviceSocksPerFace;
+    for (auto& face : m.UsedSockets) std::fill(std::begin(face), std::end(face), false);
+    std::fill(std::begin(m.ShowSockets), std::end(m.ShowSockets), false);
+    m.SelectFace = m.SelectPort = m.Concealable = false;
+    if (Selection) Selection->AddObject(obj, KndDevice, true, cSelection::CreateDetectionShape(shape));
+  } else {
+    // An update leaves the selection: the record says unselected, so the list must too.
+    SelListRemove(obj);
+    if (Selection) Selection->UpdateDetectionShape(shape, obj);
+    UpdateShadow(obj);
+  }
+  obj->ObjDL = BuildDeviceList(UID, TexRot, obj->Rad);
+  if (isNew) {
+    ObjList->Add(obj);
+    ObjIndex.Add(obj->Id, obj);  // a duplicate keeps the first object indexed
+  }
+  return obj;
+}
+
+PObj cWork::CreateNode(bool UpdateOnly, TVertex Loc, int ColId, double Radius, const std::string& ObjLabel,
+                       bool Concealable, uint16_t FloorId, uint16_t ObjId) {
+  if (!ObjList) return nullptr;
+  // A new or changed node is visible.
+  FShowNodes = true;
+  if (Shell.SetShowNodesButton) Shell.SetShowNodesButton(true);
+
+  PObj obj = nullptr;
+  if (UpdateOnly) {
+    obj = FindObjectById(ObjId);
+    if (!obj || obj->Kind != KndNode) return nullptr;
+  }
+  if (!Finite(Loc) || !std::isfinite(Radius)) {
+    ShowMsg("Node not created: its position is not a number", MsgRed);
+    return nullptr;
+  }
+  if (Loc.Z < 0) Loc.Z = 0;
+  uint16_t id = ObjId;
+  if (!UpdateOnly && id == 0) {
+    id = CreateObjectId();
+    if (id == 0) {
+      ShowMsg("Node not created: no free identifier", MsgRed);
+      return nullptr;
+    }
+  }
+
+  const bool isNew = !UpdateOnly;
+  if (isNew) {
+    obj = new TObj();
+    obj->Mai = std::make_unique<TMai>();
+  }
+  obj->Kind = KndNode;
+  obj->Id = id;
+  obj->Pos = Loc;
+  obj->Rad = Radius;
+  obj->UID = 0;
+  obj->TexRot = 0;
+  obj->IsSelected = false;
+  obj->Del = {};
+  obj->Name = ObjLabel;
+  obj->Description.clear();
+  obj->FloorId = FloorId;
+  obj->ObjDL = NodeDL;
+  obj->Color = ExtColorPreset(ColId);
+  obj->Mai->Concealable = Concealable;
+  obj->Lig.reset();
+  obj->Dis.reset();
+
+  const TShapeSphere shape = NodeShape(Loc, Radius);
+  if (isNew) {
+    CreateShadow(obj);
+    TMai& m = *obj->Mai;
+    m.MaxSocksPerFace = NodeSocksPerFace;
+    for (auto& face : m.UsedSockets) std::fill(std::begin(face), std::end(face), false);
+    std::fill(std::begin(m.ShowSockets), std::end(m.ShowSockets), false);
+    m.SelectFace = m.SelectPort = false;
+    if (Selection) Selection->AddObject(obj, KndNode, true, cSelection::CreateDetectionShape(shape));
+    ObjList->Add(obj);
+    ObjIndex.Add(obj->Id, obj);
+  } else {
+    SelListRemove(obj);
+    if (Selection) Selection->UpdateDetectionShape(shape, obj);
+    UpdateShadow(obj);
+  }
+  return obj;
+}
+
+// ---- Picking visibility
+
+void cWork::HideExceptFloors() {
+  if (!Selection) return;
+  Selection->HideType(true, KndFloor);
+  Selection->HideType(true, KndAux);
+  Selection->InvertHideAll();
+}
+
+void cWork::UnHideAll() {
+  if (Selection) Selection->UnHideAll();
+}
+
+// ---- Deletion
+
+void cWork::DeleteOneObj(PObj Obj) {
+  ObjList->Delete();  // the cursor is on Obj
+  SelListRemove(Obj);
+  // A drag that carries this object ends here, before anything of it is freed.
+  if (Dragging() && Act == ActMoveObj && (Obj->IsSelected || TrackInfo.RefData == Obj)) {
+    EndDrag();
+    if (Selection) Selection->Mouse3D.LeftDown = Selection->Mouse3D.RightDown = false;
+  }
+  ForgetReferences(Obj);
+  if (Selection) Selection->DeleteObject(Obj);
+  const uint16_t id = Obj->Id;
+  const bool indexed = ObjIndex.Remove(id, Obj);
+  FreeObject(Obj);
+  if (indexed) ReindexObjId(id);
+}
+
+void cWork::DropDeadLinks() {
+  if (!LinkList) return;
+  for (LinkList->First(); !LinkList->Eof();) {
+    auto* l = static_cast<PLink>(LinkList->Current());
+    if (l && (!FindObjectById(l->ObjId1) || !FindObjectById(l->ObjId2))) {
+      LinkList->Delete();
+      LinkIndex.Remove(l->Id, l);
+      ForgetReferences(l);
+      if (Selection) Selection->DeleteObject(l);
+      delete l;
+    } else {
+      LinkList->Next();
+    }
+  }
+}
+
+int cWork::DeleteObj(PObj Obj) {
+  if (!ObjList) return 0;
+  int count = 0;
+  if (Obj == nullptr) {
+    for (ObjList->First(); !ObjList->Eof();) {
+      auto* o = static_cast<PObj>(ObjList->Current());
+      if (o && o->IsSelected) {
+        // Delete moves the cursor on (or back to the last node, already passed over).
+        DeleteOneObj(o);
+        ++count;
+        if (ObjList->IsEmpty()) break;
+      } else {
+        ObjList->Next();
+      }
+    }
+  } else if (ObjList->MoveToP(Obj)) {
+    DeleteOneObj(Obj);
+    count = 1;
+  }
+  if (count > 0) DropDeadLinks();
+  return count;
+}
+
+// ---- The selection list
+
+void cWork::SelListAdd(PObj Obj) {
+  if (!Obj) return;
+  if (std::find(SelList.begin(), SelList.end(), Obj) == SelList.end()) SelList.push_back(Obj);
+}
+
+void cWork::SelListRemove(PObj Obj) {
+  auto it = std::find(SelList.begin(), SelList.end(), Obj);
+  if (it != SelList.end()) SelList.erase(it);
+}
+
+bool cWork::SelListGetLast(PObj& Obj) const {
+  Obj = SelList.empty() ? nullptr : SelList.back();
+  return Obj != nullptr;
+}
+
+void cWork::SetSelected(PObj Obj, bool Sel) {
+  if (!Obj) return;
+  Obj->IsSelected = Sel;
+  if (Sel) SelListAdd(Obj);
+  else SelListRemove(Obj);
+  if (Obj->Shadow) {
+    TShadow& s = *Obj->Shadow;
+    s.FScale = (Sel ? GlowScale(Obj->Kind, s.Distance) : ShadowScale(Obj->Kind, s.Distance)) * s.Radio;
+  }
+}
+
+void cWork::ObjectMoved(PObj Obj) {
+  if (!Obj) return;
+  if (PFloor below = FindLowerFloor(Obj, Obj->Kind)) Obj->FloorId = below->Id;
+  if (Selection) Selection->UpdateObjectPos(Obj->Pos, Obj);
+  UpdateShadow(Obj);
+}

@@ -1,0 +1,282 @@
+// The two object passes of the frame: bodies, ports and labels (opaque), and port dots, the
+// face-selection cube, light glows and selection halos (translucent). Each call leaves lighting,
+// blending, colour material and line smoothing as it found them, the matrices balanced.
+#include <cmath>
+
+#include "engine/gl/colors.h"
+#include "engine/gl/font.h"
+#include "engine/gl/gl.h"
+#include "engine/gl/textures.h"
+#include "engine/gl/vector.h"
+#include "engine/gl/vertex.h"
+#include "engine/model/work.h"
+
+namespace {
+
+void Emission(const float e[4]) { glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, e); }
+// Records read from a file may carry no list yet; list 0 is an error to OpenGL.
+void Call(uint32_t dl) {
+  if (dl != 0) glCallList(dl);
+}
+
+void NoEmission() { glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, MatNoEmission); }
+
+// Diffuse, ambient and specular of a colour for both faces.
+void Material(const TExtColor& c) {
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, c.Diffuse);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, c.Ambient);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, c.Specular);
+}
+
+// The leader line of a label: from `from` dark to `to` light, translucent.
+void LeaderLine(const TVertex& from, const TVertex& to) {
+  glEnable(GL_BLEND);
+  glBegin(GL_LINE_STRIP);
+  glColor4d(0, 0, 0, 0.6);
+  glVertex3d(from.X, from.Y, from.Z);
+  glColor4d(1, 1, 1, 0.6);
+  glVertex3d(to.X, to.Y, to.Z);
+  glEnd();
+  glDisable(GL_BLEND);
+}
+
+// Name at `at`, description 20 lower, in the object's colour; lighting is off.
+void Labels(const TObj& o, const TVertex& from, const TVertex& at) {
+  if (o.Name.empty() && o.Description.empty()) return;
+  LeaderLine(from, at);
+  glColor3f(o.Color.RGBA.R, o.Color.RGBA.G, o.Color.RGBA.B);
+  if (!o.Name.empty()) GlPrint3D(o.Name, at.X, at.Y, at.Z);
+  if (!o.Description.empty()) GlPrint3D(o.Description, at.X, at.Y, at.Z - 20.0);
+}
+
+bool Concealed(const TObj& o, bool showNodes) {
+  return o.Kind == KndNode && !showNodes && o.Mai && o.Mai->Concealable;
+}
+
+}  // namespace
+
+void cWork::DrawObject(PObj Obj) {
+  if (!Obj) return;
+  const TObj& o = *Obj;
+  switch (o.Kind) {
+    case KndDevice:
+    case KndNode: {
+      const bool isDevice = o.Kind == KndDevice;
+      const bool concealed = Concealed(o, FShowNodes);
+      // Socket position of a port relative to Pos; out-of-range ids (a damaged file) are skipped.
+      auto socket = [&](const TPort& p, TVertex& v) {
+        if (p.FaceId >= FaceCount) return false;
+        if (isDevice) {
+          if (p.PosId >= DeviceSocksPerFace) return false;
+          v = SocketMapDev[p.FaceId][p.PosId];
+        } else {
+          v = SocketMapNod[p.FaceId][0];
+        }
+        return true;
+      };
+      auto arrow = [&](const TPort& p, const TVertex& v) {
+        const TExtColor& k = p.IsConnected && p.Wire ? p.Wire->Color : p.Color;
+        glPushMatrix();
+        glTranslated(v.X, v.Y, v.Z);
+        Material(k);
+        Emission(k.Emission);
+        Call(p.ArrDL);
+        NoEmission();
+        glPopMatrix();
+      };
+      cList* ports = o.Mai ? &o.Mai->PortList : nullptr;
+
+      if (!concealed) {
+        glPushMatrix();
+        glTranslated(o.Pos.X, o.Pos.Y, o.Pos.Z);
+        if (!isDevice) Material(o.Color);
+        if (o.IsSelected) Emission(o.Color.Emission);
+        Call(o.ObjDL);
+        if (o.IsSelected) NoEmission();
+
+        if (ports && !ports->IsEmpty()) {
+          for (ports->First(); !ports->Eof(); ports->Next()) {
+            const auto* p = static_cast<const TPort*>(ports->Current());
+            TVertex v;
+            if (!p || p->SocketOnly || !socket(*p, v)) continue;
+            glPushMatrix();
+            glTranslated(v.X, v.Y, v.Z);
+            Material(p->Color);
+            if (o.IsSelected || p->IsSelected) Emission(p->Color.Emission);
+            Call(p->ObjDL);
+            NoEmission();
+            glPopMatrix();
+            if (p->ShowArrow) arrow(*p, v);
+            if (!p->Name.empty()) {
+              const TVertex axis = AxisVector(p->FaceId);
+              const TVertex l1 = VecAdd(v, VecScale(axis, PortHeight));
+              const TVertex l2 =
+                  VecAdd(VecAdd(l1, TVertex{-PortHeight / 3, -PortHeight / 3, PortHeight / 3}), VecScale(axis, PortHeight));
+              const TVertex l3 = VecAdd(l2, VecScale(VecNormalize(l2), PortHeight));
+              glDisable(GL_LIGHTING);
+              LeaderLine(l1, l3);
+              glColor3f(o.Color.RGBA.R, o.Color.RGBA.G, o.Color.RGBA.B);
+              GlPrint3D(p->Name, l3.X, l3.Y, l3.Z);
+              glEnable(GL_LIGHTING);
+            }
+          }
+        }
+        glPopMatrix();
+
+        if (o.Mai && o.Mai->SelectPort && ports) {
+          for (ports->First(); !ports->Eof(); ports->Next()) {
+            const auto* p = static_cast<const TPort*>(ports->Current());
+            if (!p || !p->IsSelected) continue;
+            glPushMatrix();
+            glTranslated(p->Conn.X, p->Conn.Y, p->Conn.Z);
+            glEnable(GL_COLOR_MATERIAL);
+            glColor3f(p->Color.RGBA.R, p->Color.RGBA.G, p->Color.RGBA.B);
+            glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, p->Color.Specular);
+            Emission(p->Color.Emission);
+            Call(DotDL);
+            NoEmission();
+            glDisable(GL_COLOR_MATERIAL);
+            glPopMatrix();
+          }
+        }
+      } else if (ports && !ports->IsEmpty()) {
+        // Hidden node: only its port arrows show where its wires go.
+        glPushMatrix();
+        glTranslated(o.Pos.X, o.Pos.Y, o.Pos.Z);
+        for (ports->First(); !ports->Eof(); ports->Next()) {
+          const auto* p = static_cast<const TPort*>(ports->Current());
+          TVertex v;
+          if (!p || p->SocketOnly || !p->ShowArrow || !socket(*p, v)) continue;
+          arrow(*p, v);
+        }
+        glPopMatrix();
+      }
+
+      glDisable(GL_LIGHTING);
+      const double R = o.Rad, H = 2 * R;
+      if (isDevice)
+        Labels(o, {o.Pos.X + R, o.Pos.Y + R, o.Pos.Z + H}, {o.Pos.X + H, o.Pos.Y + H, o.Pos.Z + H + R});
+      else
+        Labels(o, o.Pos, {o.Pos.X + H, o.Pos.Y + H, o.Pos.Z + H});
+      glEnable(GL_LIGHTING);
+      break;
+    }
+    case KndLight: {
+      if (!o.Lig) break;
+      glPushMatrix();
+      glTranslated(o.Pos.X, o.Pos.Y, o.Pos.Z);
+      Call(o.Lig->LampPost);
+      if (o.Lig->Active) {
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 15.0f);
+        Emission(o.Color.Emission);
+        Call(o.ObjDL);
+        NoEmission();
+      } else {
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 120.0f);
+        glEnable(GL_COLOR_MATERIAL);
+        glColor3f(o.Color.RGBA.R, o.Color.RGBA.G, o.Color.RGBA.B);
+        Call(o.ObjDL);
+        glDisable(GL_COLOR_MATERIAL);
+      }
+      glPopMatrix();
+      break;
+    }
+    case KndDisplay: {
+      if (!o.Dis) break;
+      glPushMatrix();
+      glTranslated(o.Pos.X, o.Pos.Y, o.Pos.Z);
+      glRotated(-o.Dis->Angle, 0, 0, 1);
+      // The pole's sphere, drawn in the current colour, shows the video state; without a video
+      // record it is dark grey.
+      glColor3d(0.2, 0.2, 0.2);
+      Call(o.ObjDL);
+      glPopMatrix();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void cWork::DrawObjectOverlay(PObj Obj) {
+  if (!Obj) return;
+  const TObj& o = *Obj;
+  switch (o.Kind) {
+    case KndDevice:
+    case KndNode: {
+      if (Concealed(o, FShowNodes) || !o.Mai) break;
+      cList& ports = o.Mai->PortList;
+      if (o.Mai->SelectPort) {
+        for (ports.First(); !ports.Eof(); ports.Next()) {
+          const auto* p = static_cast<const TPort*>(ports.Current());
+          if (!p || p->IsSelected) continue;
+          glPushMatrix();
+          glTranslated(p->Conn.X, p->Conn.Y, p->Conn.Z);
+          glEnable(GL_COLOR_MATERIAL);
+          glColor4f(p->Color.RGBA.R, p->Color.RGBA.G, p->Color.RGBA.B, 0.7f);
+          glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, p->Color.Specular);
+          Call(DotDL);
+          glDisable(GL_COLOR_MATERIAL);
+          glPopMatrix();
+        }
+      }
+      if (o.Mai->SelectFace) {
+        const double s = o.Rad * (1.1 + FreeDbl.load(std::memory_order_relaxed) / 20.0);
+        const TVertex c = o.Kind == KndDevice ? VecAdd(o.Pos, TVertex{0, 0, o.Rad}) : o.Pos;
+        glPushMatrix();
+        glDisable(GL_LIGHTING);
+        glColor4f(o.Color.RGBA.R, o.Color.RGBA.G, o.Color.RGBA.B, 0.25f);
+        glTranslated(c.X, c.Y, c.Z);
+        glScaled(s, s, s);
+        Call(DiskCubeDL);
+        glEnable(GL_LIGHTING);
+        glPopMatrix();
+      }
+      break;
+    }
+    case KndLight:
+      if (o.Lig && o.Lig->Active) {
+        glPushMatrix();
+        glDisable(GL_LIGHTING);
+        glColor4f(o.Color.RGBA.R, o.Color.RGBA.G, o.Color.RGBA.B, o.Lig->Intensity / 2.0f);
+        glTranslated(o.Pos.X, o.Pos.Y, o.Pos.Z + o.Lig->Height);
+        BillboardMatrix();
+        glScaled(80.0, 80.0, 0);
+        Call(HaloDL);
+        glEnable(GL_LIGHTING);
+        glPopMatrix();
+      }
+      break;
+    case KndDisplay:
+      break;
+    default:
+      return;
+  }
+
+  // The selection halo: a wire cube pulsing between 2.2 and 2.6 times Rad.
+  if (!o.IsSelected) return;
+  const double s = o.Rad * (2.4 + FreeDbl.load(std::memory_order_relaxed) / 5.0);
+  double sz = s, lift = 0;
+  switch (o.Kind) {
+    case KndDevice: lift = o.Rad; break;
+    case KndNode: break;
+    case KndLight:
+      sz = 2 * o.Rad + s;
+      lift = (o.Lig ? o.Lig->Height : 0.0) - o.Rad;
+      break;
+    case KndDisplay:
+      sz = 2 * o.Rad + s;
+      lift = DisplayPoleHeight - o.Rad;
+      break;
+    default: return;
+  }
+  glPushMatrix();
+  glDisable(GL_LIGHTING);
+  glEnable(GL_LINE_SMOOTH);
+  glTranslated(o.Pos.X, o.Pos.Y, o.Pos.Z + lift);
+  glScaled(s, s, sz);
+  Call(WireCubeDL);
+  glDisable(GL_LINE_SMOOTH);
+  glEnable(GL_LIGHTING);
+  glPopMatrix();
+}
