@@ -18,6 +18,8 @@
 #include <ctime>
 
 #include "app/main/gl_panel.h"
+#include "app/main/panels/dev_type_picker.h"
+#include "app/main/panels/object_panels.h"
 #include "app/settings/settings.h"
 #include "app/util/fixed_texts.h"
 #include "app/util/folders.h"
@@ -86,6 +88,9 @@ TMainForm::TMainForm() {
   FView = new TGlPanel(central);
   FView->setObjectName("OpenGLPanel");
   FView->setMinimumSize(1, 1);
+  // The object panels below the main panel; the device-type picker floats over the view.
+  FObjectPanels = new TObjectPanels(column, FView, central);
+  columnLayout->insertWidget(columnLayout->count() - 1, FObjectPanels);
   row->addWidget(FLeft);
   row->addWidget(FView, 1);
   setCentralWidget(central);
@@ -145,7 +150,6 @@ void TMainForm::FormCreate() {
   // 2. The current directory is never changed: relative paths resolve explicitly.
   // 3.
   FInitialized = false;
-  BakTemp = TVertex{};
   ModifierKeys.store(0);
   // 4. Identifiers of new records are drawn from the random generator.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -287,11 +291,7 @@ void TMainForm::BuildMainPanel(QWidget* column) {
   connect(ModePresentationBt, &QToolButton::clicked, this, [this] { ModeBtClick(); });
   connect(ResetViewBt, &QToolButton::clicked, this, [this] { ResetViewBtClick(); });
   connect(CameraLightBt, &QToolButton::clicked, this, [this] { CameraLightBtClick(); });
-  connect(ShowNodesBt, &QToolButton::clicked, this, [this] {
-    if (!Work) return;
-    TGlGuard guard(FView);
-    Work->SetShowNodes(ShowNodesBt->isChecked());
-  });
+  connect(ShowNodesBt, &QToolButton::clicked, this, [this] { FObjectPanels->ShowNodesBtClick(ShowNodesBt->isChecked()); });
   column->layout()->addWidget(panel);
 }
 
@@ -327,6 +327,9 @@ void TMainForm::FormShow() {
   Work->Shell.DefaultCamera = [this] { return CamDef; };
   Work->Shell.SetCameraLightButton = [this](bool down) { CameraLightBt->setChecked(down); };
   Work->Shell.SetShowNodesButton = [this](bool down) { ShowNodesBt->setChecked(down); };
+  Work->Shell.CreateParams = [this] { return FObjectPanels->CreateParams(); };
+  Work->OnPickPos = [this](TAct refAct, const TVertex& loc, const std::string& floorName, uint16_t floorId,
+                           bool active) { FObjectPanels->WorkPickPos(refAct, loc, floorName, floorId, active); };
   Work->Init();
 
   SetupViewport();
@@ -516,8 +519,14 @@ void TMainForm::SetupViewport() {
 
 bool TMainForm::EditingMode() const { return !FLeft->isHidden(); }
 
+void TMainForm::SetEditMode(uint8_t mode, uint16_t id) { FObjectPanels->SetEditMode(mode, id); }
+
+void TMainForm::CollapseAllPanels() { FObjectPanels->CollapseAllPanels(); }
+
 void TMainForm::ModeBtClick() {
-  // Object panels collapse and the editing action ends as the panels arrive.
+  // The Move and Delete buttons join the released ones as they land.
+  CollapseAllPanels();
+  if (Work) Work->Act = ActNone;
   FLeft->setVisible(FLeft->isHidden());
   FModePanel->setVisible(!EditingMode());
   if (Land) Land->SetShowPosition(EditingMode());
@@ -564,7 +573,10 @@ void TMainForm::OpenGLPanelResize(int w, int h) {
   PlaceModePanel();
 }
 
-bool TMainForm::InputAllowed() const { return HRTimer.IsStarted.load(); }
+// While the device-type picker shows, the view's clicks and drags reach neither camera nor picking.
+bool TMainForm::InputAllowed() const {
+  return HRTimer.IsStarted.load() && FObjectPanels->DevTypePanel()->isHidden();
+}
 
 void TMainForm::OpenGLPanelMouseDown(int x, int y, int button, uint16_t shift) {
   if (!InputAllowed()) return;
@@ -637,8 +649,24 @@ void TMainForm::KeyboardKeyDown(uint8_t key, uint32_t virKey) {
     case TShortcut::ToggleFps:
       if (Land) Land->SetShowFps(!Land->ShowFps());
       break;
+    case TShortcut::Escape:
+      if (Work) {
+        TGlGuard guard(FView);
+        if (Work->Act == ActMoveObj) {
+          // A running displacement is only undone; the next Esc ends the action.
+          if (!Work->CancelMoveAndUndo()) {
+            Work->Act = ActNone;
+            Work->DeselectAll();
+          }
+        } else {
+          CollapseAllPanels();
+          Work->Act = ActNone;
+          Work->DeselectAll();
+        }
+      }
+      break;
     default:
-      // Route, Esc and Delete act on services that join as they land.
+      // Route and Delete act on services that join as they land.
       break;
   }
   if (Camera) Camera->KeyDown(virKey, ModifierKeys.load());
@@ -650,7 +678,9 @@ void TMainForm::KeyboardKeyUp(uint8_t key, uint32_t virKey) {
 }
 
 void DisplayMsg(const std::string& msg, TGlColor color) {
+  // Before the overlay exists (and in tests) messages go to the platform's sink, which records them.
   if (Land) Land->DisplayMsg(msg, color);
+  else OverlayMessage(msg, TSinkColor{color.R, color.G, color.B, color.A});
 }
 
 void ClearMsgs() {

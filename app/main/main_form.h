@@ -15,6 +15,7 @@
 class QScrollArea;
 class QToolButton;
 class TGlPanel;
+class TObjectPanels;
 
 // Private messages of the main window.
 constexpr uint32_t WM_RENDERFRAME = WM_USER + 4;
@@ -47,6 +48,10 @@ class TMainForm : public QMainWindow, public TMessageTarget {
 
   TGlPanel* OpenGLPanel() const { return FView; }
   QWidget* LeftPanelGroup() const;
+  // The object panels of the left column, their editing modes and the device-type picker.
+  TObjectPanels* ObjectPanels() const { return FObjectPanels; }
+  void SetEditMode(uint8_t mode, uint16_t id);
+  void CollapseAllPanels();
   bool Initialized() const { return FInitialized; }
   bool GlReady() const { return FGlReady; }
   const THRTimer& Timer() const { return HRTimer; }
@@ -93,6 +98,7 @@ class TMainForm : public QMainWindow, public TMessageTarget {
 
   TGlPanel* FView = nullptr;
   QScrollArea* FLeft = nullptr;
+  TObjectPanels* FObjectPanels = nullptr;
   QWidget* FModePanel = nullptr;
   QToolButton* ModePresentationBt = nullptr;
   QToolButton* ModeEditingBt = nullptr;
@@ -111,7 +117,6 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   uint64_t FFramesDrawn = 0;
   THRTimer HRTimer;
   TPeriodicTimer FTimer;
-  TVertex BakTemp;
   std::string FileName;
   std::vector<std::string> LoadLib;
 };
