@@ -1,4 +1,5 @@
 // Position picking from the panels and the device-type picker.
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include "tests/app/panels_fixture.h"
@@ -176,6 +177,39 @@ TEST_F(PanelPick, ThePickerChoosesATypeByIdentifierAndPausesTheView) {
   picker->ClearTypes();
   Click("CloseDevTypePanelBt");
   EXPECT_EQ(picker->TypeCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+void SendMouse(QWidget* w, QEvent::Type type, const QPoint& local, Qt::MouseButtons held) {
+  const QPointF global = w->mapToGlobal(QPointF(local));
+  QMouseEvent e(type, QPointF(local), global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+TEST_F(PanelPick, ThePickerIsDraggedByItsBackgroundAndStaysInTheWindow) {
+  TDevTypePanel* picker = panels->DevTypePanel();
+  Open("DevicePanel");
+  Click("ShowDevPanelBt");
+  ASSERT_TRUE(picker->isVisible());
+  const QPoint start = picker->pos();
+  const QPoint grip(picker->width() / 2, 3);  // the frame above the list
+  SendMouse(picker, QEvent::MouseButtonPress, grip, Qt::LeftButton);
+  SendMouse(picker, QEvent::MouseMove, grip + QPoint(-100, 50), Qt::LeftButton);
+  SendMouse(picker, QEvent::MouseButtonRelease, grip + QPoint(-100, 50), Qt::NoButton);
+  EXPECT_EQ(picker->pos(), start + QPoint(-100, 50));
+
+  // Dragged far beyond the window, a strip of it stays inside to be caught again.
+  const QPoint grip2(picker->width() / 2, 3);
+  SendMouse(picker, QEvent::MouseButtonPress, grip2, Qt::LeftButton);
+  SendMouse(picker, QEvent::MouseMove, grip2 + QPoint(5000, 5000), Qt::LeftButton);
+  SendMouse(picker, QEvent::MouseButtonRelease, grip2 + QPoint(5000, 5000), Qt::NoButton);
+  EXPECT_LT(picker->x(), host->width());
+  EXPECT_LT(picker->y(), host->height());
+  EXPECT_GE(picker->y(), 0);
 }
 
 }  // namespace
