@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QOpenGLContext>
@@ -78,6 +79,8 @@ TMainForm::TMainForm() {
   FLeft->setObjectName("LeftPanelGroup");
   FLeft->setFixedWidth(PanelColumnWidth);
   FLeft->setWidgetResizable(true);
+  // The panels fit the column's width; only the height scrolls.
+  FLeft->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* column = new QWidget(FLeft);
   auto* columnLayout = new QVBoxLayout(column);
   columnLayout->setContentsMargins(2, 2, 2, 2);
@@ -91,6 +94,7 @@ TMainForm::TMainForm() {
   // The object panels below the main panel; the device-type picker floats over the view.
   FObjectPanels = new TObjectPanels(column, FView, central);
   columnLayout->insertWidget(columnLayout->count() - 1, FObjectPanels);
+  FObjectPanels->RaiseMoveObjBt = [this] { MoveObjBt->setChecked(false); };
   row->addWidget(FLeft);
   row->addWidget(FView, 1);
   setCentralWidget(central);
@@ -270,15 +274,19 @@ void TMainForm::InitializeGl() {
 void TMainForm::BuildMainPanel(QWidget* column) {
   auto* panel = new QWidget(column);
   panel->setObjectName("MainPanel");
-  auto* grid = new QHBoxLayout(panel);
+  auto* grid = new QGridLayout(panel);
   grid->setContentsMargins(0, 0, 0, 0);
-  auto button = [panel, grid](const char* name, const char* text, const char* hint, bool checkable) {
+  grid->setSpacing(2);
+  int placed = 0;
+  auto button = [panel, grid, &placed](const char* name, const char* text, const char* hint, bool checkable) {
     auto* b = new QToolButton(panel);
     b->setObjectName(name);
     b->setText(text);
     b->setToolTip(hint);
     b->setCheckable(checkable);
-    grid->addWidget(b);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    grid->addWidget(b, placed / 3, placed % 3);
+    ++placed;
     return b;
   };
   ModePresentationBt = button("ModePresentationBt", "Present", "Toggle to presentation mode", false);
@@ -287,7 +295,17 @@ void TMainForm::BuildMainPanel(QWidget* column) {
   CameraLightBt->setChecked(true);
   ShowNodesBt = button("ShowNodesBt", "Nodes", "Show/Hide nodes (key N)", true);
   ShowNodesBt->setChecked(true);
-  grid->addStretch(1);
+  // Move and Delete: one exclusive group that may have both up; setting them in code runs no handler.
+  MoveObjBt = button("MoveObjBt", "Move", "Move selected objects", true);
+  DeleteObjBt = button("DeleteObjBt", "Delete", "Delete selected objects", true);
+  connect(MoveObjBt, &QToolButton::clicked, this, [this] {
+    if (MoveObjBt->isChecked()) DeleteObjBt->setChecked(false);
+    MoveObjBtClick();
+  });
+  connect(DeleteObjBt, &QToolButton::clicked, this, [this] {
+    if (DeleteObjBt->isChecked()) MoveObjBt->setChecked(false);
+    DeleteObjBtClick();
+  });
   connect(ModePresentationBt, &QToolButton::clicked, this, [this] { ModeBtClick(); });
   connect(ResetViewBt, &QToolButton::clicked, this, [this] { ResetViewBtClick(); });
   connect(CameraLightBt, &QToolButton::clicked, this, [this] { CameraLightBtClick(); });
@@ -337,6 +355,7 @@ void TMainForm::FormShow() {
   ProjectModified.store(false);
   // The default project: one floor.
   Work->CreateFloor(false, TVertex{0, 0, 0}, 1800, 1200, 0, 0, "Floor 1", "", 0);
+  Work->UnHideAll();
 
   // The keyboard: key events of the view become the scene's shortcut and camera keys.
   Keyboard = new cKeyboard();
@@ -461,6 +480,11 @@ void TMainForm::WMRenderFrame() {
   FInFrame = true;
   FView->repaint();  // draws through PaintFrame; Qt swaps the view's buffer onto the window
   FInFrame = false;
+  // The scene's deferred popup-menu request, served after the frame is drawn.
+  if (Work) {
+    TGlGuard guard(FView);
+    Work->ProcessPostSel();
+  }
   HrpcStop();
   SetFrameInProgress(false);
   FClock.EndFrame();
@@ -524,8 +548,9 @@ void TMainForm::SetEditMode(uint8_t mode, uint16_t id) { FObjectPanels->SetEditM
 void TMainForm::CollapseAllPanels() { FObjectPanels->CollapseAllPanels(); }
 
 void TMainForm::ModeBtClick() {
-  // The Move and Delete buttons join the released ones as they land.
   CollapseAllPanels();
+  MoveObjBt->setChecked(false);
+  DeleteObjBt->setChecked(false);
   if (Work) Work->Act = ActNone;
   FLeft->setVisible(FLeft->isHidden());
   FModePanel->setVisible(!EditingMode());
@@ -593,8 +618,8 @@ void TMainForm::OpenGLPanelMouseUp(int x, int y, int button, uint16_t shift) {
 
 void TMainForm::OpenGLPanelMouseMove(int x, int y, uint16_t shift) {
   if (!InputAllowed()) return;
-  // During a displacement the pointer moves the objects, not the view (the scene's drag joins later).
-  if (Camera) Camera->MouseMove(x, y, shift);
+  // During a displacement the pointer moves the objects, not the view.
+  if (Camera && !(Work && Work->Act == ActMoveObj)) Camera->MouseMove(x, y, shift);
   if (Selection) Selection->MouseMove(x, y);
 }
 
@@ -655,21 +680,61 @@ void TMainForm::KeyboardKeyDown(uint8_t key, uint32_t virKey) {
         if (Work->Act == ActMoveObj) {
           // A running displacement is only undone; the next Esc ends the action.
           if (!Work->CancelMoveAndUndo()) {
+            MoveObjBt->setChecked(false);
             Work->Act = ActNone;
             Work->DeselectAll();
           }
         } else {
+          MoveObjBt->setChecked(false);
           CollapseAllPanels();
           Work->Act = ActNone;
           Work->DeselectAll();
         }
       }
       break;
+    case TShortcut::DeleteSelected:
+      if (Work && EditingMode()) {
+        TGlGuard guard(FView);
+        Work->DeleteSelected();
+      }
+      break;
     default:
-      // Route and Delete act on services that join as they land.
+      // The route keys act on the route player as it lands.
       break;
   }
   if (Camera) Camera->KeyDown(virKey, ModifierKeys.load());
+}
+
+void TMainForm::MoveObjBtClick() {
+  ProjectModified.store(true);
+  CollapseAllPanels();  // back to no action
+  if (!Work) return;
+  if (MoveObjBt->isChecked()) {
+    Work->Act = ActMoveObj;
+    DisplayMsg("Choose and select one or more objects and click and drag on the floor with the mouse",
+               TGlColor{0.2f, 1.0f, 0.2f, 1.0f});
+  } else {
+    Work->Act = ActNone;
+  }
+}
+
+void TMainForm::DeleteObjBtClick() {
+  SetEditMode(0, 0);
+  if (!Work) return;
+  if (!DeleteObjBt->isChecked()) {
+    Work->Act = ActNone;
+  } else {
+    TGlGuard guard(FView);
+    const int n = Work->DeleteObj(nullptr);  // every selected object
+    if (n < 1) {
+      Work->Act = ActDeleteObj;
+      DisplayMsg("Click on the objects to be deleted", TGlColor{0.2f, 1.0f, 0.2f, 1.0f});
+    } else {
+      DeleteObjBt->setChecked(false);
+      ProjectModified.store(true);
+    }
+  }
+  Work->MenuInfo.RefData = nullptr;
 }
 
 void TMainForm::KeyboardKeyUp(uint8_t key, uint32_t virKey) {

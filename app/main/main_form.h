@@ -63,6 +63,8 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   bool EditingMode() const;
   QWidget* ModePanel() const { return FModePanel; }
   void CameraLightBtClick();
+  void MoveObjBtClick();
+  void DeleteObjBtClick();
   void ResetViewBtClick();
   void KeyboardKeyDown(uint8_t key, uint32_t virKey);
   void KeyboardKeyUp(uint8_t key, uint32_t virKey);
@@ -105,6 +107,8 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   QToolButton* ResetViewBt = nullptr;
   QToolButton* CameraLightBt = nullptr;
   QToolButton* ShowNodesBt = nullptr;
+  QToolButton* MoveObjBt = nullptr;
+  QToolButton* DeleteObjBt = nullptr;
   TCamDef CamDef;
 
   bool FInitialized = false;

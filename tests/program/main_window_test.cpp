@@ -19,6 +19,7 @@
 #include "engine/gl/lights.h"
 #include "engine/view/camera.h"
 #include "engine/view/keyboard.h"
+#include "engine/model/work.h"
 #include "engine/view/land.h"
 #include "platform/overlay_sink.h"
 #include "platform/qt/qt_platform.h"
@@ -188,6 +189,47 @@ TEST_F(MainWindow, OverlayShowsMessagesAndTheKeysSwitchIt) {
   EXPECT_TRUE(Land->WireFrame());
   form.close();
   EXPECT_EQ(Land, nullptr);
+}
+
+TEST_F(MainWindow, AClickInDeviceModePlacesADeviceAndDeleteModeRemovesIt) {
+  TMainForm form;
+  Ready(form);
+  ASSERT_NE(Work, nullptr);
+  QWidget* view = form.OpenGLPanel();
+  const QPoint centre(view->width() / 2, view->height() / 2);
+  auto objects = [] { return Work->ObjList ? Work->ObjList->Count() : -1; };
+  auto settle = [&form](int frames) {
+    const uint64_t f = form.FramesDrawn();
+    QTest::qWaitFor([&] { return form.FramesDrawn() >= f + uint64_t(frames); }, 5000);
+  };
+  ASSERT_EQ(objects(), 0);
+
+  form.SetEditMode(3, 0);  // create a device
+  ASSERT_EQ(Work->Act, ActCreateDevice);
+  settle(3);
+  QTest::mouseMove(view, centre);
+  settle(3);
+  QTest::mouseClick(view, Qt::LeftButton, {}, centre);
+  settle(5);
+  ASSERT_EQ(objects(), 1) << "the click on the floor placed no device";
+  Work->ObjList->First();
+  auto* dev = static_cast<PObj>(Work->ObjList->Current());
+  EXPECT_EQ(dev->Kind, KndDevice);
+  EXPECT_NEAR(dev->Pos.Z, 0.0, 0.5);
+  EXPECT_LT(std::abs(dev->Pos.X), 50.0);  // the view's centre looks at the middle of the floor
+  EXPECT_GT(dev->Pos.Y, 0.0);
+
+  // Delete mode: the next click on an object deletes it.
+  form.CollapseAllPanels();
+  form.findChild<QToolButton*>("DeleteObjBt")->click();
+  EXPECT_EQ(Work->Act, ActDeleteObj);
+  settle(3);
+  QTest::mouseMove(view, centre + QPoint(1, 0));
+  settle(3);
+  QTest::mouseClick(view, Qt::LeftButton, {}, centre + QPoint(1, 0));
+  settle(5);
+  EXPECT_EQ(objects(), 0);
+  form.close();
 }
 
 int main(int argc, char** argv) {
