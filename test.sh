@@ -14,5 +14,21 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${VX_UNDER_XVFB:-}" ]; then
   export VX_UNDER_XVFB=1
   exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
 fi
+# The readers of outside input under libFuzzer: a short run of each target from its seed corpus.
+if [ "${VX_SKIP_FUZZ:-}" != 1 ]; then
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DVX_FUZZ=ON -DVX_TESTS=OFF -DVX_BENCH=OFF >/dev/null
+  targets=$(cd fuzz && ls *.cpp | sed 's/\.cpp$//')
+  cmake --build build-fuzz --parallel "$(nproc)" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
+  for t in $targets; do
+    work=$(mktemp -d)
+    cp -r "fuzz/corpus/$t/." "$work/" 2>/dev/null || true
+    echo "fuzz_$t: 20 seconds"
+    ./build-fuzz/fuzz/fuzz_$t -max_total_time=20 -print_final_stats=0 "$work" 2>"$work.log" || { tail -40 "$work.log"; exit 1; }
+    rm -rf "$work" "$work.log"
+  done
+fi
+
+# Last, so that its summary closes the output.
 cd "$BUILD"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"
