@@ -14,7 +14,12 @@
 
 cWork* Work = nullptr;
 
-cWork::cWork() = default;
+// The socket maps are plain data: built here, so a scene without GL (the project reader's tests)
+// has them too.
+cWork::cWork() {
+  BuildSocketMapDev(DeviceSize);
+  BuildSocketMapNod(NodeSize);
+}
 
 bool cWork::PauseSelection() const { return Selection ? Selection->PauseSys() : false; }
 
@@ -142,30 +147,8 @@ void cWork::FreeObject(PObj Obj) {
   ReleaseDeviceList(Obj);
   Obj->Shadow.reset();
   if (Obj->Mai) {
-    // Ports first, each with the wire ending on it; the port lists themselves are shared.
-    cList& ports = Obj->Mai->PortList;
-    for (ports.First(); !ports.Eof(); ports.Next()) {
-      auto* port = static_cast<PPort>(ports.Current());
-      if (!port) continue;
-      if (PWire w = port->Wire) {
-        // The other end forgets the wire before it goes.
-        if (w->Prt1 && w->Prt1 != port) {
-          w->Prt1->Wire = nullptr;
-          w->Prt1->IsConnected = false;
-        }
-        if (w->Prt2 && w->Prt2 != port) {
-          w->Prt2->Wire = nullptr;
-          w->Prt2->IsConnected = false;
-        }
-        if (WireList && WireList->MoveToP(w)) WireList->Delete();
-        WireIndex.Remove(w->Id, w);
-        delete w;
-      }
-      FreeOwnedList(port->ObjDL);
-      FreeOwnedList(port->ArrDL);
-      delete port;
-    }
-    ports.Clear();
+    // Ports first, each with the wire ending on it.
+    DeleteObjPorts(Obj, true);
     Obj->Mai.reset();
   }
   if (Obj->Lig) {
@@ -212,18 +195,16 @@ void cWork::DestroyProject() {
   }
   LinkIndex.Clear();
 
+  // Wires go before the objects, in one walk, so that no object deletes its wires one by one.
+  FreeAllWires();
+  WireList.reset();
+  WireIndex.Clear();
+
   if (ObjList) {
     for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) FreeObject(static_cast<PObj>(ObjList->Current()));
     ObjList.reset();
   }
   ObjIndex.Clear();
-
-  // Wires live with their ports; any left without one go now.
-  if (WireList) {
-    for (WireList->First(); !WireList->Eof(); WireList->Next()) delete static_cast<PWire>(WireList->Current());
-    WireList.reset();
-  }
-  WireIndex.Clear();
 
   if (FloorList) {
     for (FloorList->First(); !FloorList->Eof(); FloorList->Next()) FreeFloor(static_cast<PFloor>(FloorList->Current()));

@@ -175,6 +175,60 @@ class cWork {
   void SelListRemove(PObj Obj);
   bool SelListGetLast(PObj& Obj) const;
 
+  // ---- Ports and sockets (work_ports.cpp)
+  // Fill the socket maps for a device of half edge Size and a node of radius Size; built by the
+  // constructor, read-only afterwards.
+  void BuildSocketMapDev(double Size);
+  void BuildSocketMapNod(double Size);
+  // A port (or, with SocketOnly, a placeholder with its picking sphere) on socket PosId of face
+  // FaceId. nullptr, and nothing added, for an object without port data, a face or socket out of
+  // range, or a socket that already holds a port or placeholder. Conn stays (0, 0, 0) and
+  // UsedSockets unchanged until the caller's UpdateSockets, UpdateConnPoints, UpdatePortShapes.
+  PPort AddPort(PObj Obj, uint8_t FaceId, uint8_t PosId, const std::string& PrtName, bool ShowArrow, bool SocketOnly);
+  // Deletes the port with its wire; on a face that shows its sockets it stays as a placeholder.
+  void DeletePort(PPort Port);
+  // Deletes every port of Obj with its wire and empties the port list (FreeList: the object goes).
+  void DeleteObjPorts(PObj Obj, bool FreeList);
+  void UpdateSockets(PObj Obj);
+  // Every port's Conn and colour from the object; with RegenWires their wires are re-routed.
+  void UpdateConnPoints(PObj Obj, bool RegenWires);
+  void UpdatePortShapes(PObj Obj);
+  // Shows or hides the placeholders on the free sockets of one face. Showing a face that already
+  // shows its sockets changes nothing.
+  void ShowSockets(bool Show, uint8_t FaceId, PObj Obj);
+  // Registers (or removes) the picking spheres of the object's real ports.
+  void ShowPortSelector(bool Show, PObj Obj);
+  // A click on an object in face-selection mode: toggles the sockets of the face nearest HitPos.
+  void PortClicked(PObj Obj, const TVertex& HitPos);
+  // A click on a placeholder: it becomes a real port on its socket.
+  void PortFromPlaceholder(PPort Port);
+  PPort FindPortByFacePos(PObj Obj, uint8_t FaceId, uint8_t PosId) const;
+  // Moves Prt1's object so that Prt1 lines up with a second selected port of another object.
+  void ClampToPort(PPort Prt1);
+  TVertex Obj2PortPos(PObj Obj, uint8_t FaceId, uint8_t PosId) const;
+  TVertex Port2ObjPos(PPort Prt) const;
+  // The face (0..5) of Obj that HitPos lies nearest to, as PortClicked chooses it.
+  static uint8_t FaceOfHit(const TObj& Obj, const TVertex& HitPos);
+
+  // ---- Wires (work_wires.cpp)
+  // Creates a wire between two real, free ports of two different objects, or with UpdateOnly
+  // rewrites the wire WireId (given its own two ports) in place; routes it. nullptr, with nothing
+  // changed, when the ports are missing, placeholders, on one object, already wired (to another
+  // wire), or no wire has WireId.
+  PWire CreateWire(bool UpdateOnly, PPort Prt1, PPort Prt2, uint8_t ColorId, uint8_t TypeId, bool ReversePath,
+                   uint16_t WireId);
+  void RouteWire(PWire Wire);
+  void DeleteWire(PWire Wire);
+  void ReversePath(PWire Wire);
+  // Swaps the partners of Port and of a second selected port; refused, with a message and
+  // nothing changed, when a new pairing would join an object to itself.
+  void ExchangePorts(PPort Port);
+  PWire FindAndConnectWire(uint8_t ColorId, uint8_t TypeId, bool ReversePath);
+  bool FindTwoPorts(PPort& Prt1, PPort& Prt2, bool AllowSameDevice, bool OnlyFreePorts);
+  PWire FindWireById(uint16_t Id) const;
+  uint16_t CreateWireId() const;  // 0 when every identifier is taken
+  void DrawWire(PWire Wire);
+
   // ---- Object drawing (work_objects_draw.cpp)
   void DrawObject(PObj Obj);
   void DrawObjectOverlay(PObj Obj);
@@ -262,9 +316,15 @@ class cWork {
   void ObjectMoved(PObj Obj);
   void SetSelected(PObj Obj, bool Sel);  // IsSelected, SelList and the shadow's size together
   // Pointer
+  void DeselectObject(PObj Obj);
   void EndDrag();  // the drag stops where the objects are; every shape pickable again
   void MoveDragged();
   void DisplacementOverlay();
+  // Ports and wires
+  void FreePort(PPort Port);  // its shape, references to it and the record; not its list node
+  void PortShape(PPort Port);  // registers the port's picking sphere at its Conn
+  void ReindexWireId(uint16_t Id);
+  void FreeAllWires();  // every wire, its ports left unconnected
 
   std::atomic<bool> FPauseSys{false};
   int FWinWidth = 0;
@@ -281,6 +341,17 @@ class cWork {
   uint32_t FQuestTex = 0;
   bool FQuestTried = false;
 };
+
+// Wire path geometry (work_wires.cpp): stateless.
+inline constexpr double WireStandOff = 50.0;    // straight run out of a port facing the same way
+inline constexpr double WireCornerTol = 0.25;   // points this close in X, Y and Z are one point
+// Appends to Points (each a new TVertex) the polyline from P1, leaving along D1, to P2, entered
+// along -D2.
+void BuildWirePath(const TVertex& P1, const TVertex& D1, const TVertex& P2, const TVertex& D2, cList* Points);
+// Appends at most one corner between A and B: horizontal at A's height first, then vertical.
+void AddCornerPoints(const TVertex& A, const TVertex& B, cList* Points);
+// Line stipple of a wire or link style: false for the solid style 0.
+bool WireStipple(uint8_t TypeId, int& Factor, uint16_t& Pattern);
 
 // The scene of the program; created and freed by the main window.
 extern cWork* Work;

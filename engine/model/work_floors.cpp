@@ -205,8 +205,8 @@ void cWork::BroadcastFloorPos(PFloor Floor, const TVertex& Delta) {
     obj->Pos.X += Delta.X;
     obj->Pos.Y += Delta.Y;
     obj->Pos.Z += Delta.Z;
-    if (PFloor below = FindLowerFloor(obj, obj->Kind)) obj->FloorId = below->Id;
-    UpdateShadow(obj);
+    // Ports and wires, floor below, picking shape and shadow follow.
+    ObjectMoved(obj);
   }
 }
 

@@ -218,6 +218,8 @@ PObj cWork::CreateDevice(bool UpdateOnly, TVertex Loc, int ColId, double Radius,
     // An update leaves the selection: the record says unselected, so the list must too.
     SelListRemove(obj);
     if (Selection) Selection->UpdateDetectionShape(shape, obj);
+    UpdateConnPoints(obj, true);
+    UpdatePortShapes(obj);
     UpdateShadow(obj);
   }
   obj->ObjDL = BuildDeviceList(UID, TexRot, obj->Rad);
@@ -290,6 +292,8 @@ PObj cWork::CreateNode(bool UpdateOnly, TVertex Loc, int ColId, double Radius, c
   } else {
     SelListRemove(obj);
     if (Selection) Selection->UpdateDetectionShape(shape, obj);
+    UpdateConnPoints(obj, true);
+    UpdatePortShapes(obj);
     UpdateShadow(obj);
   }
   return obj;
@@ -395,6 +399,11 @@ void cWork::SetSelected(PObj Obj, bool Sel) {
 
 void cWork::ObjectMoved(PObj Obj) {
   if (!Obj) return;
+  // Ports and their wires come along.
+  if (Obj->Mai) {
+    UpdateConnPoints(Obj, true);
+    UpdatePortShapes(Obj);
+  }
   if (PFloor below = FindLowerFloor(Obj, Obj->Kind)) Obj->FloorId = below->Id;
   if (Selection) Selection->UpdateObjectPos(Obj->Pos, Obj);
   UpdateShadow(Obj);

@@ -230,13 +230,26 @@ void cWork::ClickedObject(void* RefData, uint8_t RefType, const TVertex& Pos, do
         auto* o = static_cast<PObj>(RefData);
         if (RefType == KndNode && !FShowNodes && o->Mai && o->Mai->Concealable) return;
         // While faces are being chosen, clicks on the object pick faces and sockets, not the object.
-        if (o->Mai && o->Mai->SelectFace) return;
+        if (o->Mai && o->Mai->SelectFace) {
+          PortClicked(o, Pos);
+          if (o->Shadow) {
+            TShadow& sh = *o->Shadow;
+            sh.FScale = (o->IsSelected ? GlowScale(o->Kind, sh.Distance) : ShadowScale(o->Kind, sh.Distance)) * sh.Radio;
+          }
+          return;
+        }
         if (Act == ActDeleteObj) {
           ProjectModified.store(true);
           DeleteObj(o);
           return;
         }
         SetSelected(o, !o->IsSelected);
+        return;
+      }
+      case KndPort: {
+        auto* port = static_cast<PPort>(RefData);
+        if (port->SocketOnly) PortFromPlaceholder(port);
+        else port->IsSelected = !port->IsSelected;
         return;
       }
       case KndAux:
@@ -265,6 +278,13 @@ void cWork::ClickedObject(void* RefData, uint8_t RefType, const TVertex& Pos, do
         SetSelected(static_cast<PObj>(RefData), true);
         schedule(static_cast<TKnd>(RefType));
         return;
+      case KndPort: {
+        auto* port = static_cast<PPort>(RefData);
+        if (port->SocketOnly) return;  // a placeholder has no menu
+        port->IsSelected = true;
+        schedule(KndPort);
+        return;
+      }
       default:
         return;
     }
@@ -279,35 +299,32 @@ void cWork::ProcessPostSel() {
   if (OnMenu) OnMenu();
 }
 
+// Step one of a deselection for one object: its selection, shown sockets, port selector and port
+// selection all go, so no picking shape stays behind for a port.
+void cWork::DeselectObject(PObj Obj) {
+  if (!Obj) return;
+  if (Obj->IsSelected) SetSelected(Obj, false);
+  if (!Obj->Mai) return;
+  for (uint8_t f = 0; f < FaceCount; ++f)
+    if (Obj->Mai->ShowSockets[f]) ShowSockets(false, f, Obj);
+  if (Obj->Mai->SelectPort) ShowPortSelector(false, Obj);
+  Obj->Mai->SelectPort = false;
+  cList& ports = Obj->Mai->PortList;
+  for (ports.First(); !ports.Eof(); ports.Next())
+    if (auto* p = static_cast<PPort>(ports.Current())) p->IsSelected = false;
+}
+
 void cWork::DeselectNodes() {
   if (!ObjList) return;
   for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
     auto* o = static_cast<PObj>(ObjList->Current());
-    if (!o || o->Kind != KndNode) continue;
-    if (o->IsSelected) SetSelected(o, false);
-    if (o->Mai) {
-      o->Mai->SelectPort = false;
-      cList& ports = o->Mai->PortList;
-      for (ports.First(); !ports.Eof(); ports.Next())
-        if (auto* p = static_cast<PPort>(ports.Current())) p->IsSelected = false;
-    }
+    if (o && o->Kind == KndNode) DeselectObject(o);
   }
 }
 
 void cWork::DeselectAll() {
-  if (ObjList) {
-    for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
-      auto* o = static_cast<PObj>(ObjList->Current());
-      if (!o) continue;
-      if (o->IsSelected) SetSelected(o, false);
-      if (o->Mai) {
-        o->Mai->SelectPort = false;
-        cList& ports = o->Mai->PortList;
-        for (ports.First(); !ports.Eof(); ports.Next())
-          if (auto* p = static_cast<PPort>(ports.Current())) p->IsSelected = false;
-      }
-    }
-  }
+  if (ObjList)
+    for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) DeselectObject(static_cast<PObj>(ObjList->Current()));
   SelList.clear();  // nothing selected is left in it
   if (FloorList)
     for (FloorList->First(); !FloorList->Eof(); FloorList->Next())
@@ -317,6 +334,42 @@ void cWork::DeselectAll() {
 void cWork::DeleteSelected() {
   ProjectModified.store(true);
   DeleteObj(nullptr);
+  // Selected ports of the objects that remain: with their wires; on a face that shows its
+  // sockets each stays as that socket's placeholder.
+  if (ObjList) {
+    for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
+      auto* o = static_cast<PObj>(ObjList->Current());
+      if (!o || !o->Mai) continue;
+      ObjList->PushLocation();
+      bool handled = false;
+      cList& ports = o->Mai->PortList;
+      for (ports.First(); !ports.Eof();) {
+        auto* p = static_cast<PPort>(ports.Current());
+        if (!p || !p->IsSelected || p->SocketOnly) {
+          ports.Next();
+          continue;
+        }
+        handled = true;
+        if (p->IsConnected && p->Wire) DeleteWire(p->Wire);
+        p->IsSelected = false;
+        if (p->FaceId < FaceCount && o->Mai->ShowSockets[p->FaceId]) {
+          p->SocketOnly = true;
+          PortShape(p);
+          ports.Next();
+        } else {
+          ports.Delete();
+          FreePort(p);
+          if (ports.IsEmpty()) break;
+        }
+      }
+      if (handled) {
+        UpdateSockets(o);
+        UpdateConnPoints(o, false);
+        UpdatePortShapes(o);
+      }
+      ObjList->PopLocation();
+    }
+  }
   if (!FloorList) return;
   std::vector<PFloor> floors;
   for (FloorList->First(); !FloorList->Eof(); FloorList->Next()) {

@@ -1,0 +1,314 @@
+// Ports and sockets: the socket maps of devices and nodes, the ports in each object's port data,
+// their connection points and picking spheres, the socket placeholders of a face, face selection,
+// and lining an object up with another object's port.
+#include <cmath>
+
+#include "app/util/support.h"
+#include "engine/gl/ray.h"
+#include "engine/gl/vector.h"
+#include "engine/gl/vertex.h"
+#include "engine/model/work.h"
+#include "engine/view/selection.h"
+
+namespace {
+
+const TGlColor MsgRed{1.0f, 0.2f, 0.2f, 1.0f};
+constexpr double SocketPitch = 20.0;
+// Offset of a node's sockets from its centre: just inside the sphere.
+constexpr double NodeSocketInset = 1.5;
+
+bool HasPorts(const TObj* o) { return o && o->Mai && (o->Kind == KndDevice || o->Kind == KndNode); }
+
+TShapeSphere PortSphere(const TVertex& at) {
+  TShapeSphere s;
+  s.ObjPos = at;
+  s.DeltaPosition = {};
+  s.Sphere.Radius = DotRadius;
+  cSelection::UpdateObjectPoints(s);
+  return s;
+}
+
+}  // namespace
+
+// ---- Socket maps
+
+void cWork::BuildSocketMapDev(double Size) {
+  const double P = SocketPitch, h = P / 2, S = Size;
+  int n = static_cast<int>(std::lround(2 * S / P));
+  // Each face stores at most 5 x 5 sockets.
+  if (n > 5) n = 5;
+  if (n < 0) n = 0;
+  for (int a = 0; a < n; ++a) {
+    for (int b = 0; b < n; ++b) {
+      const int id = n * b + a;
+      SocketMapDev[0][id] = {a * P - S + h, b * P - S + h, 2 * S};
+      SocketMapDev[1][id] = {S - a * P - h, S, b * P + h};
+      SocketMapDev[2][id] = {a * P - S + h, -S, b * P + h};
+      SocketMapDev[3][id] = {S, a * P - S + h, b * P + h};
+      SocketMapDev[4][id] = {-S, S - a * P - h, b * P + h};
+      SocketMapDev[5][id] = {a * P - S + h, 2 * P - b * P, 0};
+    }
+  }
+}
+
+void cWork::BuildSocketMapNod(double Size) {
+  const double d = Size - NodeSocketInset;
+  SocketMapNod[0][0] = {0, 0, d};
+  SocketMapNod[1][0] = {0, d, 0};
+  SocketMapNod[2][0] = {0, -d, 0};
+  SocketMapNod[3][0] = {d, 0, 0};
+  SocketMapNod[4][0] = {-d, 0, 0};
+  SocketMapNod[5][0] = {0, 0, -d};
+}
+
+// ---- Ports
+
+PPort cWork::FindPortByFacePos(PObj Obj, uint8_t FaceId, uint8_t PosId) const {
+  if (!HasPorts(Obj)) return nullptr;
+  cList& ports = Obj->Mai->PortList;
+  PPort found = nullptr;
+  ports.PushLocation();
+  for (ports.First(); !ports.Eof(); ports.Next()) {
+    auto* p = static_cast<PPort>(ports.Current());
+    if (p && p->FaceId == FaceId && p->PosId == PosId) {
+      found = p;
+      break;
+    }
+  }
+  ports.PopLocation();
+  return found;
+}
+
+void cWork::PortShape(PPort Port) {
+  if (Selection && Port) Selection->AddObject(Port, KndPort, false, cSelection::CreateDetectionShape(PortSphere(Port->Conn)));
+}
+
+PPort cWork::AddPort(PObj Obj, uint8_t FaceId, uint8_t PosId, const std::string& PrtName, bool ShowArrow,
+                     bool SocketOnly) {
+  if (!HasPorts(Obj)) return nullptr;
+  TMai& m = *Obj->Mai;
+  if (FaceId >= FaceCount || PosId >= m.MaxSocksPerFace || PosId >= MaxSocksPerFace) return nullptr;
+  // One port record per socket: UsedSockets only knows the ports of the last UpdateSockets, so the
+  // list itself is asked as well (a reader adds many ports before it updates).
+  if (m.UsedSockets[FaceId][PosId] || FindPortByFacePos(Obj, FaceId, PosId)) return nullptr;
+  auto* p = new TPort();
+  p->Name = PrtName;
+  p->OwnerObj = Obj;
+  p->Color = Obj->Color;
+  p->ShowArrow = ShowArrow;
+  p->FaceId = FaceId;
+  p->PosId = PosId;
+  p->ObjDL = PortsDL ? PortsDL + FaceId : 0;
+  p->ArrDL = ArrowsDL ? ArrowsDL + FaceId : 0;
+  p->SocketOnly = SocketOnly;
+  m.PortList.Add(p);
+  if (SocketOnly) PortShape(p);
+  return p;
+}
+
+void cWork::FreePort(PPort Port) {
+  if (!Port) return;
+  if (Selection) Selection->DeleteObject(Port);
+  ForgetReferences(Port);
+  delete Port;  // its display lists are the scene's shared ones
+}
+
+void cWork::UpdateSockets(PObj Obj) {
+  if (!Obj || !Obj->Mai) return;
+  TMai& m = *Obj->Mai;
+  for (auto& face : m.UsedSockets)
+    for (bool& used : face) used = false;
+  cList& ports = m.PortList;
+  for (ports.First(); !ports.Eof(); ports.Next()) {
+    auto* p = static_cast<PPort>(ports.Current());
+    if (p && p->FaceId < FaceCount && p->PosId < MaxSocksPerFace && !p->SocketOnly) m.UsedSockets[p->FaceId][p->PosId] = true;
+  }
+}
+
+void cWork::UpdateConnPoints(PObj Obj, bool RegenWires) {
+  if (!HasPorts(Obj)) return;
+  const bool isDevice = Obj->Kind == KndDevice;
+  cList& ports = Obj->Mai->PortList;
+  for (ports.First(); !ports.Eof(); ports.Next()) {
+    auto* p = static_cast<PPort>(ports.Current());
+    if (!p) continue;
+    if (p->FaceId < FaceCount && (!isDevice || p->PosId < DeviceSocksPerFace)) {
+      const TVertex map = isDevice ? SocketMapDev[p->FaceId][p->PosId] : SocketMapNod[p->FaceId][0];
+      p->Conn = VecAdd(Obj->Pos, map);
+      if (!p->SocketOnly) p->Conn = VecAdd(p->Conn, VecScale(AxisVector(p->FaceId), PortHeight));
+    }
+    if (!p->SocketOnly && RegenWires && p->IsConnected) RouteWire(p->Wire);
+    p->Color = Obj->Color;
+  }
+}
+
+void cWork::UpdatePortShapes(PObj Obj) {
+  if (!HasPorts(Obj) || !Selection) return;
+  cList& ports = Obj->Mai->PortList;
+  for (ports.First(); !ports.Eof(); ports.Next())
+    if (auto* p = static_cast<PPort>(ports.Current())) Selection->UpdateObjectPos(p->Conn, p);
+}
+
+void cWork::ShowSockets(bool Show, uint8_t FaceId, PObj Obj) {
+  if (!HasPorts(Obj) || FaceId >= FaceCount) return;
+  TMai& m = *Obj->Mai;
+  // A second show would put a second placeholder on every free socket.
+  if (Show && m.ShowSockets[FaceId]) return;
+  m.ShowSockets[FaceId] = Show;
+  cList& ports = m.PortList;
+  if (!Show) {
+    for (ports.First(); !ports.Eof();) {
+      auto* p = static_cast<PPort>(ports.Current());
+      if (p && p->SocketOnly && p->FaceId == FaceId) {
+        ports.Delete();
+        FreePort(p);
+        if (ports.IsEmpty()) break;
+      } else {
+        ports.Next();
+      }
+    }
+  } else {
+    UpdateSockets(Obj);
+    for (uint8_t pos = 0; pos < m.MaxSocksPerFace && pos < MaxSocksPerFace; ++pos)
+      if (!m.UsedSockets[FaceId][pos]) AddPort(Obj, FaceId, pos, "", false, true);
+  }
+  UpdateSockets(Obj);
+  UpdateConnPoints(Obj, false);
+  UpdatePortShapes(Obj);
+}
+
+void cWork::ShowPortSelector(bool Show, PObj Obj) {
+  if (!HasPorts(Obj)) return;
+  cList& ports = Obj->Mai->PortList;
+  for (ports.First(); !ports.Eof(); ports.Next()) {
+    auto* p = static_cast<PPort>(ports.Current());
+    if (!p || p->SocketOnly) continue;
+    if (Show) PortShape(p);
+    else if (Selection) Selection->DeleteObject(p);
+  }
+  UpdatePortShapes(Obj);
+}
+
+uint8_t cWork::FaceOfHit(const TObj& Obj, const TVertex& HitPos) {
+  const TVertex c = Obj.Kind == KndDevice ? VecAdd(Obj.Pos, TVertex{0, 0, Obj.Rad}) : Obj.Pos;
+  const TVertex n = VecNormalize(VecSub(HitPos, c));
+  const double x = std::fabs(n.X), y = std::fabs(n.Y), z = std::fabs(n.Z);
+  if (x < z && y < z) return n.Z > 0 ? 0 : 5;
+  if (x < y && z < y) return n.Y > 0 ? 1 : 2;
+  if (y < x && z < x) return n.X > 0 ? 3 : 4;
+  return 0;  // on an edge: no strictly largest component
+}
+
+void cWork::PortClicked(PObj Obj, const TVertex& HitPos) {
+  if (!HasPorts(Obj)) return;
+  const uint8_t face = FaceOfHit(*Obj, HitPos);
+  ShowSockets(!Obj->Mai->ShowSockets[face], face, Obj);
+  if (!Obj->Mai->SelectPort) {
+    Obj->Mai->SelectPort = true;
+    ShowPortSelector(true, Obj);
+  }
+  if (Obj->IsSelected) SetSelected(Obj, false);
+}
+
+void cWork::PortFromPlaceholder(PPort Port) {
+  if (!Port || !Port->SocketOnly || !HasPorts(Port->OwnerObj)) return;
+  PObj o = Port->OwnerObj;
+  ProjectModified.store(true);
+  Port->SocketOnly = false;
+  UpdateConnPoints(o, false);
+  UpdateSockets(o);
+  // Real ports are pickable only while the object's port selector is on.
+  if (o->Mai->SelectPort) {
+    if (Selection) Selection->UpdateObjectPos(Port->Conn, Port);
+  } else if (Selection) {
+    Selection->DeleteObject(Port);
+  }
+}
+
+void cWork::DeletePort(PPort Port) {
+  if (!Port) return;
+  if (Port->IsConnected && Port->Wire) DeleteWire(Port->Wire);
+  Port->IsSelected = false;
+  Port->IsConnected = false;
+  Port->Wire = nullptr;
+  PObj o = Port->OwnerObj;
+  if (!HasPorts(o)) return;
+  cList& ports = o->Mai->PortList;
+  if (!ports.MoveToP(Port)) return;
+  bool kept = false;
+  if (Port->FaceId < FaceCount && o->Mai->ShowSockets[Port->FaceId]) {
+    Port->SocketOnly = true;  // the socket shows its placeholder again
+    kept = true;
+  } else {
+    ports.Delete();
+    FreePort(Port);
+  }
+  UpdateConnPoints(o, false);
+  UpdateSockets(o);
+  if (kept) PortShape(Port);  // a placeholder is always pickable
+}
+
+void cWork::DeleteObjPorts(PObj Obj, bool /*FreeList*/) {
+  // The port list is part of the port data: the object's deletion frees it with Mai.
+  if (!Obj || !Obj->Mai) return;
+  cList& ports = Obj->Mai->PortList;
+  for (ports.First(); !ports.Eof(); ports.Next()) {
+    auto* p = static_cast<PPort>(ports.Current());
+    if (!p) continue;
+    if (p->IsConnected && p->Wire) {
+      ports.PushLocation();
+      DeleteWire(p->Wire);
+      ports.PopLocation();
+    }
+  }
+  for (ports.First(); !ports.Eof(); ports.Next()) FreePort(static_cast<PPort>(ports.Current()));
+  ports.Clear();
+  UpdateSockets(Obj);
+}
+
+// ---- Positions
+
+TVertex cWork::Obj2PortPos(PObj Obj, uint8_t FaceId, uint8_t PosId) const {
+  if (!HasPorts(Obj) || FaceId >= FaceCount) return {};
+  if (Obj->Kind == KndDevice && PosId >= DeviceSocksPerFace) return {};
+  const TVertex map = Obj->Kind == KndDevice ? SocketMapDev[FaceId][PosId] : SocketMapNod[FaceId][0];
+  return VecAdd(VecAdd(Obj->Pos, map), VecScale(AxisVector(FaceId), PortHeight));
+}
+
+TVertex cWork::Port2ObjPos(PPort Prt) const {
+  if (!Prt || !HasPorts(Prt->OwnerObj) || Prt->FaceId >= FaceCount) return {};
+  const PObj o = Prt->OwnerObj;
+  if (o->Kind == KndDevice && Prt->PosId >= DeviceSocksPerFace) return {};
+  const TVertex map = o->Kind == KndDevice ? SocketMapDev[Prt->FaceId][Prt->PosId] : SocketMapNod[Prt->FaceId][0];
+  return VecSub(VecSub(Prt->Conn, map), VecScale(AxisVector(Prt->FaceId), PortHeight));
+}
+
+void cWork::ClampToPort(PPort Prt1) {
+  if (!Prt1) return;
+  PPort Prt2 = nullptr;
+  if (!FindTwoPorts(Prt1, Prt2, false, false) || !Prt2) {
+    ShowMsg("Please select two ports and try it again.", MsgRed);
+    return;
+  }
+  PObj o = Prt1->OwnerObj;
+  if (!HasPorts(o) || Prt1->FaceId >= FaceCount) return;
+  const TVertex d1 = AxisVector(Prt1->FaceId), d2 = AxisVector(Prt2->FaceId);
+  TVertex t = ClosestPointOnLine(Prt1->Conn, Prt2->Conn, d2);
+  const double dd = VecDot(d1, d2);
+  if (dd > -LengthThreshold && dd < LengthThreshold) {
+    // Perpendicular faces: the port keeps its place along its own axis.
+    switch (Prt1->FaceId) {
+      case 0:
+      case 5: t.Z = Prt1->Conn.Z; break;
+      case 1:
+      case 2: t.Y = Prt1->Conn.Y; break;
+      default: t.X = Prt1->Conn.X; break;
+    }
+  }
+  Prt1->Conn = t;
+  o->Pos = Port2ObjPos(Prt1);
+  if (Selection) Selection->UpdateObjectPos(o->Pos, o);
+  UpdateConnPoints(o, true);
+  UpdatePortShapes(o);
+  UpdateShadow(o);
+}
