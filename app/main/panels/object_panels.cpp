@@ -257,8 +257,8 @@ void TObjectPanels::BuildNodePanel() {
   connect(ApplyNodeBt, &QPushButton::clicked, this, [this] { ApplyNodeBtClick(); });
 }
 
-// The wire, link, light and display panels are laid out here; their Apply buttons act once the
-// scene has those objects.
+// The link, light and display panels are laid out here; their Apply buttons act once the scene
+// has those objects.
 void TObjectPanels::BuildWirePanel() {
   TCategoryPanel* p = AddPanel("WirePanel", ActCreateWire, "Create Wire", "Edit existing Wire, ID:");
   WireColorCombo = AddColorCombo(p, "WireColorCombo", "Color");
@@ -277,6 +277,7 @@ void TObjectPanels::BuildWirePanel() {
   row->addStretch(1);
   row->addWidget(ApplyWireBt);
   p->BodyLayout()->addLayout(row);
+  connect(ApplyWireBt, &QPushButton::clicked, this, [this] { ApplyWireBtClick(); });
 }
 
 void TObjectPanels::BuildLinkPanel() {

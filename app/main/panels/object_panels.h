@@ -49,14 +49,19 @@ class TObjectPanels : public QWidget {
   void ApplyFloorBtClick();
   void ApplyDeviceBtClick();
   void ApplyNodeBtClick();
+  // Create mode: joins the two selected free ports; edit mode: re-colours, re-styles and reverses
+  // the wire under edit in place.
+  void ApplyWireBtClick();
 
   // ---- Edit entries: the popup menu's record in Work->MenuInfo, or a record by identifier.
   void EditFloorBtClick();
   void EditDeviceBtClick();
   void EditNodeBtClick();
+  void EditWireBtClick();  // the popup menu's port, when it carries a wire
   bool EditFloor(uint16_t Id);
   bool EditDevice(uint16_t Id);
   bool EditNode(uint16_t Id);
+  bool EditWire(uint16_t Id);
 
   // ---- Position picking
   void PickPosBtClick(QToolButton* Sender);

@@ -382,6 +382,25 @@ void TObjectPanels::ApplyNodeBtClick() {
                    FNodeFloor, edit ? FEditNodeId : 0);
 }
 
+void TObjectPanels::ApplyWireBtClick() {
+  ProjectModified.store(true);
+  if (!Work || (Work->Act != ActCreateWire && Work->Act != ActEditWire)) return;
+  TGlGuard guard(FView);
+  const auto colour = static_cast<uint8_t>(ComboIndex(WireColorCombo));
+  const auto type = static_cast<uint8_t>(ComboIndex(WireTypeCombo));
+  const bool reverse = ReverseWireCheck->isChecked();
+  if (Work->Act == ActCreateWire) {
+    Work->FindAndConnectWire(colour, type, reverse);  // the scene reports two missing ports
+    return;
+  }
+  PWire w = Work->FindWireById(FEditWireId);
+  if (!w) {
+    DisplayMsg("Not applied: no wire has the ID " + std::to_string(FEditWireId), MsgRed);
+    return;
+  }
+  Work->CreateWire(true, w->Prt1, w->Prt2, colour, type, reverse, w->Id);
+}
+
 // ---- Edit entries ----
 
 void TObjectPanels::EditFloorBtClick() {
@@ -403,6 +422,32 @@ void TObjectPanels::EditNodeBtClick() {
   if (Work->MenuInfo.RefKind == KndNode && Work->MenuInfo.RefData)
     EditNode(static_cast<PObj>(Work->MenuInfo.RefData)->Id);
   Work->MenuInfo.RefData = nullptr;
+}
+
+void TObjectPanels::EditWireBtClick() {
+  if (!Work) return;
+  if (Work->MenuInfo.RefKind == KndPort && Work->MenuInfo.RefData) {
+    auto* port = static_cast<PPort>(Work->MenuInfo.RefData);
+    if (port->IsConnected && port->Wire) {
+      ProjectModified.store(true);
+      EditWire(port->Wire->Id);
+    }
+  }
+  Work->MenuInfo.RefData = nullptr;
+}
+
+bool TObjectPanels::EditWire(uint16_t Id) {
+  if (!Work) return false;
+  TGlGuard guard(FView);
+  if (!Work->FindWireById(Id)) return false;
+  SetEditMode(ActEditWire, Id);
+  PWire w = Work->FindWireById(Id);
+  if (!w) return false;
+  FEditWireId = Id;
+  SetComboIndex(WireColorCombo, w->Color.Id);
+  SetComboIndex(WireTypeCombo, w->TypeId);
+  ReverseWireCheck->setChecked(w->ReversePath);
+  return true;
 }
 
 bool TObjectPanels::EditFloor(uint16_t Id) {
