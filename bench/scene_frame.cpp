@@ -1,11 +1,15 @@
-// One frame of a large scene: 20 floors carrying 500 devices and 100 nodes each (12,000 objects).
+// One frame of a large scene: 20 floors carrying 500 devices and 100 nodes each (12,000 objects),
+// every device with 20 ports, and 10,000 wires between neighbouring devices.
 // In one run it measures
 //   - the full frame: the picking layer's pass (mouse ray against every shape, events) plus the
-//     scene's Draw (floors, shadows, bodies, labels, the translucent pass),
-//   - the same display lists called bare (floors and object bodies, one matrix each), the floor of
-//     what any frame of this scene costs the GL,
+//     scene's Draw (floors, shadows, bodies, ports, wires, labels, the translucent pass),
+//   - the same display lists called bare (floors, object bodies and port bodies, one matrix each)
+//     and the wires' points as bare line strips, the floor of what any frame of this scene costs
+//     the GL,
 //   - the picking pass alone,
-// and prints the ratios full / bare and picking / full.
+//   - the scene's wire pass alone (every wire in its colour and line style) against the same
+//     points as bare line strips with the same blending and smoothing,
+// and prints the ratios full / bare, picking / full and wire pass / bare wires.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,6 +20,7 @@
 #include "engine/gl/font.h"
 #include "engine/gl/gl.h"
 #include "engine/gl/glview.h"
+#include "engine/gl/vector.h"
 #include "engine/model/work.h"
 #include "engine/view/selection.h"
 #include "tests/support/gl_context.h"
@@ -27,6 +32,8 @@ constexpr int kFloors = 20;
 constexpr int kDevicesPerFloor = 500;
 constexpr int kNodesPerFloor = 100;
 constexpr int kFloorSide = 2000;
+constexpr int kPortsPerDevice = 20;  // faces 1..4, the middle row of five sockets each
+constexpr int kWiresPerFloor = 500;  // 480 along the rows, 20 between the first two rows
 
 cWork* Scene = nullptr;
 cSelection* Layer = nullptr;
@@ -36,6 +43,31 @@ struct TBare {
   TVertex Pos;
 };
 std::vector<TBare> BareLists;
+std::vector<std::vector<TVertex>> BareWires;
+
+// The middle-row socket j (0..4) of a face.
+constexpr uint8_t MidSocket(int j) { return static_cast<uint8_t>(10 + j); }
+
+PPort FindPort(PObj o, uint8_t face, uint8_t pos) { return Scene->FindPortByFacePos(o, face, pos); }
+
+// The wires' points as plain line strips, in one colour, with the wire pass's blending and
+// smoothing but no per-wire colour or stipple.
+void DrawBareWires() {
+  glDisable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_LINE_SMOOTH);
+  glColor4f(0, 1, 0, 1);
+  for (const auto& w : BareWires) {
+    glBegin(GL_LINE_STRIP);
+    for (const TVertex& v : w) glVertex3d(v.X, v.Y, v.Z);
+    glEnd();
+  }
+  glDisable(GL_LINE_SMOOTH);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glDisable(GL_BLEND);
+  glEnable(GL_LIGHTING);
+}
 
 void FrameSetup() {
   glViewport(0, 0, kW, kH);
@@ -73,10 +105,29 @@ void BuildScene() {
     Scene->CreateFloor(false, c, kFloorSide, kFloorSide, i % FloorTexCount, i % 7, "Floor " + std::to_string(i + 1),
                        "", 0);
     // Devices on a 25 x 20 grid over the floor, nodes on a 10 x 10 grid above them.
+    std::vector<PObj> devices;
     for (int k = 0; k < kDevicesPerFloor; ++k) {
       const TVertex p{c.X - 960 + (k % 25) * 80.0, c.Y - 950 + (k / 25) * 100.0, c.Z};
-      Scene->CreateDevice(false, p, k % 7, DeviceSize, "D" + std::to_string(k), "", uint32_t(k % 12), 0, 0, 0);
+      PObj d = Scene->CreateDevice(false, p, k % 7, DeviceSize, "D" + std::to_string(k), "", uint32_t(k % 12), 0, 0, 0);
+      for (int q = 0; q < kPortsPerDevice; ++q)
+        Scene->AddPort(d, static_cast<uint8_t>(1 + q / 5), MidSocket(q % 5), "", q % 5 == 2, false);
+      Scene->UpdateSockets(d);
+      Scene->UpdateConnPoints(d, false);
+      devices.push_back(d);
     }
+    // Wires: each device to its right neighbour (+X to -X), and the first 20 of the first row up
+    // to the second row (+Y to -Y).
+    int wires = 0;
+    for (int k = 0; k < kDevicesPerFloor && wires < kWiresPerFloor; ++k) {
+      if (k % 25 == 24) continue;
+      const int j = k % 5;
+      Scene->CreateWire(false, FindPort(devices[k], 3, MidSocket(j)), FindPort(devices[k + 1], 4, MidSocket(j)), k % 7,
+                        k % 5, false, 0);
+      ++wires;
+    }
+    for (int k = 0; wires < kWiresPerFloor; ++k, ++wires)
+      Scene->CreateWire(false, FindPort(devices[k], 1, MidSocket(0)), FindPort(devices[k + 25], 2, MidSocket(0)), 0, 0,
+                        true, 0);
     for (int k = 0; k < kNodesPerFloor; ++k) {
       const TVertex p{c.X - 900 + (k % 10) * 200.0, c.Y - 900 + (k / 10) * 200.0, c.Z + 160};
       Scene->CreateNode(false, p, k % 7, NodeSize, "", false, 0, 0);
@@ -88,6 +139,17 @@ void BuildScene() {
   for (Scene->ObjList->First(); !Scene->ObjList->Eof(); Scene->ObjList->Next()) {
     auto* o = static_cast<PObj>(Scene->ObjList->Current());
     BareLists.push_back({o->ObjDL, o->Pos});
+    if (o->Kind != KndDevice) continue;
+    cList& ports = o->Mai->PortList;
+    for (ports.First(); !ports.Eof(); ports.Next()) {
+      auto* p = static_cast<PPort>(ports.Current());
+      BareLists.push_back({p->ObjDL, VecAdd(o->Pos, Scene->SocketMapDev[p->FaceId][p->PosId])});
+    }
+  }
+  for (Scene->WireList->First(); !Scene->WireList->Eof(); Scene->WireList->Next()) {
+    auto* w = static_cast<PWire>(Scene->WireList->Current());
+    auto& pts = BareWires.emplace_back();
+    for (w->Points.First(); !w->Points.Eof(); w->Points.Next()) pts.push_back(*static_cast<TVertex*>(w->Points.Current()));
   }
   // The pointer rests in the middle of the view, over the scene.
   Layer->MouseMove(kW / 2, kH / 2);
@@ -120,9 +182,31 @@ void BM_BareLists(benchmark::State& state) {
       glCallList(b.DL);
       glPopMatrix();
     }
+    DrawBareWires();
     glFinish();
   }
   state.counters["lists"] = double(BareLists.size());
+  state.counters["wires"] = double(BareWires.size());
+}
+
+void BM_WirePass(benchmark::State& state) {
+  FrameSetup();
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Scene->DrawWires();
+    glFinish();
+  }
+  state.counters["wires"] = double(BareWires.size());
+}
+
+void BM_BareWires(benchmark::State& state) {
+  FrameSetup();
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawBareWires();
+    glFinish();
+  }
+  state.counters["wires"] = double(BareWires.size());
 }
 
 void BM_PickingOnly(benchmark::State& state) {
@@ -137,6 +221,8 @@ void BM_PickingOnly(benchmark::State& state) {
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickingOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WirePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWires)->Unit(benchmark::kMillisecond);
 
 // Keeps the real time per iteration of each benchmark for the ratios.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -165,6 +251,8 @@ int main(int argc, char** argv) {
                pick = reporter.Ms["BM_PickingOnly"];
   if (full > 0 && bare > 0)
     std::printf("full frame / bare lists: %.2f\npicking / full frame: %.3f\n", full / bare, pick / full);
+  const double wirePass = reporter.Ms["BM_WirePass"], bareWires = reporter.Ms["BM_BareWires"];
+  if (wirePass > 0 && bareWires > 0) std::printf("wire pass / bare wires: %.2f\n", wirePass / bareWires);
   benchmark::Shutdown();
   KillFont();
   delete Scene;

@@ -228,6 +228,8 @@ class cWork {
   PWire FindWireById(uint16_t Id) const;
   uint16_t CreateWireId() const;  // 0 when every identifier is taken
   void DrawWire(PWire Wire);
+  // The frame's wire pass: every wire as DrawWire draws it, the shared state set once.
+  void DrawWires();
 
   // ---- Object drawing (work_objects_draw.cpp)
   void DrawObject(PObj Obj);

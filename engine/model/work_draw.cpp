@@ -308,7 +308,7 @@ void cWork::Draw() {
 
   for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) DrawObject(static_cast<PObj>(ObjList->Current()));
 
-  for (WireList->First(); !WireList->Eof(); WireList->Next()) DrawWire(static_cast<PWire>(WireList->Current()));
+  DrawWires();
 
   if (!ObjList->IsEmpty()) {
     glPushAttrib(GL_CURRENT_BIT);

@@ -296,13 +296,63 @@ void cWork::ExchangePorts(PPort Port) {
 
 // ---- Drawing
 
+namespace {
+
+void WireStrip(const TWire& w) {
+  glColor4f(w.Color.RGBA.R, w.Color.RGBA.G, w.Color.RGBA.B, 1.0f);
+  glBegin(GL_LINE_STRIP);
+  auto& pts = const_cast<cList&>(w.Points);
+  for (pts.First(); !pts.Eof(); pts.Next()) {
+    const auto* v = static_cast<const TVertex*>(pts.Current());
+    glVertex3d(v->X, v->Y, v->Z);
+  }
+  glEnd();
+}
+
+}  // namespace
+
+void cWork::DrawWires() {
+  if (!WireList || WireList->IsEmpty()) return;
+  // The state of DrawWire, set once for the whole pass; only the stipple changes between wires.
+  glDisable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_LINE_SMOOTH);
+  glPushAttrib(GL_LINE_BIT);
+  int curFactor = -1;
+  uint16_t curPattern = 0;
+  bool stippling = false;
+  for (WireList->First(); !WireList->Eof(); WireList->Next()) {
+    const auto* w = static_cast<const TWire*>(WireList->Current());
+    if (!w) continue;
+    int factor = 0;
+    uint16_t pattern = 0;
+    const bool stippled = WireStipple(w->TypeId, factor, pattern);
+    if (stippled != stippling) {
+      if (stippled) glEnable(GL_LINE_STIPPLE);
+      else glDisable(GL_LINE_STIPPLE);
+      stippling = stippled;
+    }
+    if (stippled && (factor != curFactor || pattern != curPattern)) {
+      glLineStipple(factor, pattern);
+      curFactor = factor;
+      curPattern = pattern;
+    }
+    WireStrip(*w);
+  }
+  glPopAttrib();
+  glDisable(GL_LINE_SMOOTH);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glDisable(GL_BLEND);
+  glEnable(GL_LIGHTING);
+}
+
 void cWork::DrawWire(PWire Wire) {
   if (!Wire) return;
   glDisable(GL_LIGHTING);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_LINE_SMOOTH);
-  glColor4f(Wire->Color.RGBA.R, Wire->Color.RGBA.G, Wire->Color.RGBA.B, 1.0f);
   int factor = 0;
   uint16_t pattern = 0;
   const bool stippled = WireStipple(Wire->TypeId, factor, pattern);
@@ -311,13 +361,7 @@ void cWork::DrawWire(PWire Wire) {
     glLineStipple(factor, pattern);
     glEnable(GL_LINE_STIPPLE);
   }
-  glBegin(GL_LINE_STRIP);
-  cList& pts = Wire->Points;
-  for (pts.First(); !pts.Eof(); pts.Next()) {
-    const auto* v = static_cast<const TVertex*>(pts.Current());
-    glVertex3d(v->X, v->Y, v->Z);
-  }
-  glEnd();
+  WireStrip(*Wire);
   if (stippled) glPopAttrib();
   glDisable(GL_LINE_SMOOTH);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);

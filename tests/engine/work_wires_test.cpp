@@ -337,6 +337,22 @@ TEST_F(WireTest, DrawnInItsColourAndLineStyle) {
   EXPECT_GT(on, span / 4) << "the dotted wire shows";
   EXPECT_LT(on, span * 3 / 4) << "and has gaps";
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+  // One wire alone, or the whole pass, leaves the state as the frame expects it.
+  auto expectRestored = [] {
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
+    EXPECT_FALSE(glIsEnabled(GL_LINE_STIPPLE));
+    GLint dst = 0;
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(dst, GL_ONE);
+  };
+  work->WireList->Count();  // the cursor on the dotted wire
+  work->DrawWire(static_cast<PWire>(work->WireList->Current()));
+  expectRestored();
+  work->DrawWires();
+  expectRestored();
 }
 
 }  // namespace
