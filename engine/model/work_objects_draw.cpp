@@ -1,7 +1,9 @@
 // The two object passes of the frame: bodies, ports and labels (opaque), and port dots, the
 // face-selection cube, light glows and selection halos (translucent). Each call leaves lighting,
 // blending, colour material and line smoothing as it found them, the matrices balanced.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/gl/colors.h"
 #include "engine/gl/font.h"
@@ -74,11 +76,22 @@ void cWork::DrawObject(PObj Obj) {
         }
         return true;
       };
+      // The material last set in this object's port loop: the ports of one object share their
+      // owner's colour, so it is set once, not once per port.
+      const TExtColor* lastMat = nullptr;
+      auto material = [&](const TExtColor& c) {
+        if (lastMat && std::equal(std::begin(c.Diffuse), std::end(c.Diffuse), lastMat->Diffuse) &&
+            std::equal(std::begin(c.Ambient), std::end(c.Ambient), lastMat->Ambient) &&
+            std::equal(std::begin(c.Specular), std::end(c.Specular), lastMat->Specular))
+          return;
+        Material(c);
+        lastMat = &c;
+      };
       auto arrow = [&](const TPort& p, const TVertex& v) {
         const TExtColor& k = p.IsConnected && p.Wire ? p.Wire->Color : p.Color;
         glPushMatrix();
         glTranslated(v.X, v.Y, v.Z);
-        Material(k);
+        material(k);
         Emission(k.Emission);
         Call(p.ArrDL);
         NoEmission();
@@ -101,10 +114,11 @@ void cWork::DrawObject(PObj Obj) {
             if (!p || p->SocketOnly || !socket(*p, v)) continue;
             glPushMatrix();
             glTranslated(v.X, v.Y, v.Z);
-            Material(p->Color);
-            if (o.IsSelected || p->IsSelected) Emission(p->Color.Emission);
+            material(p->Color);
+            const bool glow = o.IsSelected || p->IsSelected;
+            if (glow) Emission(p->Color.Emission);
             Call(p->ObjDL);
-            NoEmission();
+            if (glow) NoEmission();
             glPopMatrix();
             if (p->ShowArrow) arrow(*p, v);
             if (!p->Name.empty()) {

@@ -340,4 +340,40 @@ TEST_F(PortTest, WiresFollowTheirObjectsWhenMovedOrUpdated) {
   ExpectAt(layer.FindObjByRefData(b)->Detection.Prism()->ObjPos, b->Pos);
 }
 
+TEST_F(PortTest, PortsAndPlaceholderDotsAreDrawnInTheirObjectsColour) {
+  PObj d = Device({0, 0, 0}, 1);  // green
+  Port(d, 0, 12);
+  auto greenAt = [&](double x, double y) {
+    // The top view below: 100 units across 200 pixels, centred on the origin.
+    const auto p = gl.At(static_cast<int>(kW / 2 + x * 2), static_cast<int>(kH / 2 + y * 2));
+    return p.G > 60 && p.G > p.R + 30 && p.G > p.B + 30;
+  };
+  auto draw = [&] {
+    Clear();
+    TopView(0, 0, 100);
+    work->Draw();
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  };
+  draw();
+  EXPECT_TRUE(greenAt(0, 0)) << "the port's cone on the middle socket";
+  EXPECT_FALSE(greenAt(20, 0)) << "a free socket shows the box's picture";
+
+  // Placeholders are not drawn as ports: without the port selector they do not show.
+  auto greenOf = [&](double x, double y) {
+    return int(gl.At(static_cast<int>(kW / 2 + x * 2), static_cast<int>(kH / 2 + y * 2)).G);
+  };
+  const int before[2] = {greenOf(20, 0), greenOf(-40, -40)};
+  work->ShowSockets(true, 0, d);
+  draw();
+  EXPECT_EQ(greenOf(20, 0), before[0]);
+  EXPECT_EQ(greenOf(-40, -40), before[1]);
+  // With it they show as translucent green dots over the box.
+  d->Mai->SelectPort = true;
+  draw();
+  SavePicture("port_dots");
+  EXPECT_GT(greenOf(20, 0), before[0] + 60);
+  EXPECT_GT(greenOf(-40, -40), before[1] + 60);
+  EXPECT_TRUE(greenAt(0, 0));
+}
+
 }  // namespace
