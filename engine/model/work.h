@@ -161,6 +161,15 @@ class cWork {
                     const std::string& ObjDesc, uint32_t UID, uint8_t TexRot, uint16_t FloorId, uint16_t ObjId);
   PObj CreateNode(bool UpdateOnly, TVertex Loc, int ColId, double Radius, const std::string& ObjLabel,
                   bool Concealable, uint16_t FloorId, uint16_t ObjId);
+  // The steps every object creation shares: the kind check of an update, the refusal of a position that
+  // is not a number, Z below 0 raised to 0, the identifier; a new record (with port data) or the
+  // existing one, nullptr when refused.
+  PObj BeginCreateObject(bool UpdateOnly, TKnd Kind, TVertex& Loc, double Radius, uint16_t ObjId,
+                         const char* What, uint16_t& Id);
+  // A new object gets its shadow, socket state and picking shape; an updated one leaves the selection
+  // and takes its shape, ports, wires and shadow along.
+  template <class TShape>
+  void FinishCreateObject(PObj Obj, bool IsNew, int SocksPerFace, const TShape& Shape);
   // A device's textured box; holds a reference on the type's shared texture until the list is
   // released with the device (or rebuilt).
   uint32_t BuildDeviceList(uint32_t UID, uint8_t TexRot, double Size);

@@ -161,35 +161,61 @@ void cWork::RefreshDeviceTextures() {
 
 // ---- Creation
 
-PObj cWork::CreateDevice(bool UpdateOnly, TVertex Loc, int ColId, double Radius, const std::string& ObjName,
-                         const std::string& ObjDesc, uint32_t UID, uint8_t TexRot, uint16_t FloorId, uint16_t ObjId) {
-  if (!ObjList) return nullptr;
+PObj cWork::BeginCreateObject(bool UpdateOnly, TKnd Kind, TVertex& Loc, double Radius, uint16_t ObjId,
+                               const char* What, uint16_t& Id) {
   PObj obj = nullptr;
   if (UpdateOnly) {
     obj = FindObjectById(ObjId);
-    if (!obj || obj->Kind != KndDevice) return nullptr;  // the id must name a device
+    if (!obj || obj->Kind != Kind) return nullptr;  // the id must name an object of this kind
   }
   if (!Finite(Loc) || !std::isfinite(Radius)) {
-    ShowMsg("Device not created: its position is not a number", MsgRed);
+    ShowMsg(std::string(What) + " not created: its position is not a number", MsgRed);
     return nullptr;
   }
   if (Loc.Z < 0) Loc.Z = 0;
-  uint16_t id = ObjId;
-  if (!UpdateOnly && id == 0) {
-    id = CreateObjectId();
-    if (id == 0) {
-      ShowMsg("Device not created: no free identifier", MsgRed);
+  Id = ObjId;
+  if (!UpdateOnly && Id == 0) {
+    Id = CreateObjectId();
+    if (Id == 0) {
+      ShowMsg(std::string(What) + " not created: no free identifier", MsgRed);
       return nullptr;
     }
   }
-
-  const bool isNew = !UpdateOnly;
-  if (isNew) {
+  if (!UpdateOnly) {
     obj = new TObj();
     obj->Mai = std::make_unique<TMai>();
-  } else {
-    ReleaseDeviceList(obj);  // the old type's texture reference goes with the old list
   }
+  return obj;
+}
+
+template <class TShape>
+void cWork::FinishCreateObject(PObj Obj, bool IsNew, int SocksPerFace, const TShape& Shape) {
+  if (IsNew) {
+    CreateShadow(Obj);
+    TMai& m = *Obj->Mai;
+    m.MaxSocksPerFace = SocksPerFace;
+    for (auto& face : m.UsedSockets) std::fill(std::begin(face), std::end(face), false);
+    std::fill(std::begin(m.ShowSockets), std::end(m.ShowSockets), false);
+    m.SelectFace = m.SelectPort = false;
+    if (Selection) Selection->AddObject(Obj, Obj->Kind, true, cSelection::CreateDetectionShape(Shape));
+  } else {
+    // An update leaves the selection: the record says unselected, so the list must too.
+    SelListRemove(Obj);
+    if (Selection) Selection->UpdateDetectionShape(Shape, Obj);
+    UpdateConnPoints(Obj, true);
+    UpdatePortShapes(Obj);
+    UpdateShadow(Obj);
+  }
+}
+
+PObj cWork::CreateDevice(bool UpdateOnly, TVertex Loc, int ColId, double Radius, const std::string& ObjName,
+                         const std::string& ObjDesc, uint32_t UID, uint8_t TexRot, uint16_t FloorId, uint16_t ObjId) {
+  if (!ObjList) return nullptr;
+  uint16_t id = 0;
+  PObj obj = BeginCreateObject(UpdateOnly, KndDevice, Loc, Radius, ObjId, "Device", id);
+  if (!obj) return nullptr;
+  const bool isNew = !UpdateOnly;
+  if (!isNew) ReleaseDeviceList(obj);  // the old type's texture reference goes with the old list
   obj->Kind = KndDevice;
   obj->Id = id;
   obj->Pos = Loc;
@@ -204,24 +230,8 @@ PObj cWork::CreateDevice(bool UpdateOnly, TVertex Loc, int ColId, double Radius,
   obj->Color = ExtColorPreset(ColId);
   obj->Lig.reset();
   obj->Dis.reset();
-
-  const TShapePrism shape = DeviceShape(Loc, Radius);
-  if (isNew) {
-    CreateShadow(obj);
-    TMai& m = *obj->Mai;
-    m.MaxSocksPerFace = DeviceSocksPerFace;
-    for (auto& face : m.UsedSockets) std::fill(std::begin(face), std::end(face), false);
-    std::fill(std::begin(m.ShowSockets), std::end(m.ShowSockets), false);
-    m.SelectFace = m.SelectPort = m.Concealable = false;
-    if (Selection) Selection->AddObject(obj, KndDevice, true, cSelection::CreateDetectionShape(shape));
-  } else {
-    // An update leaves the selection: the record says unselected, so the list must too.
-    SelListRemove(obj);
-    if (Selection) Selection->UpdateDetectionShape(shape, obj);
-    UpdateConnPoints(obj, true);
-    UpdatePortShapes(obj);
-    UpdateShadow(obj);
-  }
+  if (isNew) obj->Mai->Concealable = false;
+  FinishCreateObject(obj, isNew, DeviceSocksPerFace, DeviceShape(Loc, Radius));
   obj->ObjDL = BuildDeviceList(UID, TexRot, obj->Rad);
   if (isNew) {
     ObjList->Add(obj);
@@ -237,30 +247,10 @@ PObj cWork::CreateNode(bool UpdateOnly, TVertex Loc, int ColId, double Radius, c
   FShowNodes = true;
   if (Shell.SetShowNodesButton) Shell.SetShowNodesButton(true);
 
-  PObj obj = nullptr;
-  if (UpdateOnly) {
-    obj = FindObjectById(ObjId);
-    if (!obj || obj->Kind != KndNode) return nullptr;
-  }
-  if (!Finite(Loc) || !std::isfinite(Radius)) {
-    ShowMsg("Node not created: its position is not a number", MsgRed);
-    return nullptr;
-  }
-  if (Loc.Z < 0) Loc.Z = 0;
-  uint16_t id = ObjId;
-  if (!UpdateOnly && id == 0) {
-    id = CreateObjectId();
-    if (id == 0) {
-      ShowMsg("Node not created: no free identifier", MsgRed);
-      return nullptr;
-    }
-  }
-
+  uint16_t id = 0;
+  PObj obj = BeginCreateObject(UpdateOnly, KndNode, Loc, Radius, ObjId, "Node", id);
+  if (!obj) return nullptr;
   const bool isNew = !UpdateOnly;
-  if (isNew) {
-    obj = new TObj();
-    obj->Mai = std::make_unique<TMai>();
-  }
   obj->Kind = KndNode;
   obj->Id = id;
   obj->Pos = Loc;
@@ -277,24 +267,10 @@ PObj cWork::CreateNode(bool UpdateOnly, TVertex Loc, int ColId, double Radius, c
   obj->Mai->Concealable = Concealable;
   obj->Lig.reset();
   obj->Dis.reset();
-
-  const TShapeSphere shape = NodeShape(Loc, Radius);
+  FinishCreateObject(obj, isNew, NodeSocksPerFace, NodeShape(Loc, Radius));
   if (isNew) {
-    CreateShadow(obj);
-    TMai& m = *obj->Mai;
-    m.MaxSocksPerFace = NodeSocksPerFace;
-    for (auto& face : m.UsedSockets) std::fill(std::begin(face), std::end(face), false);
-    std::fill(std::begin(m.ShowSockets), std::end(m.ShowSockets), false);
-    m.SelectFace = m.SelectPort = false;
-    if (Selection) Selection->AddObject(obj, KndNode, true, cSelection::CreateDetectionShape(shape));
     ObjList->Add(obj);
     ObjIndex.Add(obj->Id, obj);
-  } else {
-    SelListRemove(obj);
-    if (Selection) Selection->UpdateDetectionShape(shape, obj);
-    UpdateConnPoints(obj, true);
-    UpdatePortShapes(obj);
-    UpdateShadow(obj);
   }
   return obj;
 }
