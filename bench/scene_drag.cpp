@@ -19,6 +19,7 @@
 #include "engine/gl/gl.h"
 #include "engine/model/work.h"
 #include "engine/view/selection.h"
+#include "bench/bench_support.h"
 #include "tests/support/gl_context.h"
 
 namespace {
@@ -111,16 +112,6 @@ void BM_RerouteOnly(benchmark::State& state) {
 
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RerouteOnly)->Unit(benchmark::kMillisecond);
-
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Ms;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) Ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 

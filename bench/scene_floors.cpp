@@ -10,6 +10,7 @@
 #include "engine/gl/font.h"
 #include "engine/gl/gl.h"
 #include "engine/model/work.h"
+#include "bench/bench_support.h"
 #include "tests/support/gl_context.h"
 
 namespace {
@@ -20,25 +21,6 @@ constexpr int kFloorSide = 2000;  // 200 x 200 cells on top and bottom
 
 cWork* Scene = nullptr;
 std::vector<uint32_t> FloorLists;
-
-// The frame's state and a camera that sees the whole scene.
-void FrameSetup() {
-  glViewport(0, 0, kW, kH);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_NORMALIZE);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(35, double(kW) / kH, 0.5, WorldLimit);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  gluLookAt(-3000, -9000, 6000, 5000, 4000, 0, 0, 0, 1);
-  const float pos[4] = {0, 0, 1, 0};
-  glLightfv(GL_LIGHT0, GL_POSITION, pos);
-}
 
 void BuildScene() {
   Scene = new cWork();
@@ -56,14 +38,14 @@ void BuildScene() {
     FloorLists.push_back(static_cast<PFloor>(Scene->FloorList->Current())->ObjDL);
   // The first frame pays once for texture uploads and the driver's state compilation (over a
   // second on llvmpipe); neither measurement should carry it.
-  FrameSetup();
+  BenchFrameSetup(kW, kH);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   Scene->Draw();
   glFinish();
 }
 
 void BM_SceneFrame20Floors(benchmark::State& state) {
-  FrameSetup();
+  BenchFrameSetup(kW, kH);
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Scene->Draw();
@@ -73,7 +55,7 @@ void BM_SceneFrame20Floors(benchmark::State& state) {
 }
 
 void BM_BareFloorLists20(benchmark::State& state) {
-  FrameSetup();
+  BenchFrameSetup(kW, kH);
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (uint32_t dl : FloorLists) {

@@ -23,6 +23,7 @@
 #include "engine/gl/vector.h"
 #include "engine/model/work.h"
 #include "engine/view/selection.h"
+#include "bench/bench_support.h"
 #include "tests/support/gl_context.h"
 
 namespace {
@@ -67,24 +68,6 @@ void DrawBareWires() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glDisable(GL_BLEND);
   glEnable(GL_LIGHTING);
-}
-
-void FrameSetup() {
-  glViewport(0, 0, kW, kH);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_NORMALIZE);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(35, double(kW) / kH, 0.5, WorldLimit);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  gluLookAt(-3000, -9000, 6000, 5000, 4000, 0, 0, 0, 1);
-  const float pos[4] = {0, 0, 1, 0};
-  glLightfv(GL_LIGHT0, GL_POSITION, pos);
 }
 
 void BuildScene() {
@@ -154,7 +137,7 @@ void BuildScene() {
   // The pointer rests in the middle of the view, over the scene.
   Layer->MouseMove(kW / 2, kH / 2);
   // The first frame pays for texture uploads and the driver's state compilation once.
-  FrameSetup();
+  BenchFrameSetup(kW, kH);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   Layer->Draw(View);
   Scene->Draw();
@@ -162,7 +145,7 @@ void BuildScene() {
 }
 
 void BM_FullFrame(benchmark::State& state) {
-  FrameSetup();
+  BenchFrameSetup(kW, kH);
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Layer->Draw(View);
@@ -173,7 +156,7 @@ void BM_FullFrame(benchmark::State& state) {
 }
 
 void BM_BareLists(benchmark::State& state) {
-  FrameSetup();
+  BenchFrameSetup(kW, kH);
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (const TBare& b : BareLists) {
@@ -190,7 +173,7 @@ void BM_BareLists(benchmark::State& state) {
 }
 
 void BM_WirePass(benchmark::State& state) {
-  FrameSetup();
+  BenchFrameSetup(kW, kH);
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Scene->DrawWires();
@@ -200,7 +183,7 @@ void BM_WirePass(benchmark::State& state) {
 }
 
 void BM_BareWires(benchmark::State& state) {
-  FrameSetup();
+  BenchFrameSetup(kW, kH);
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawBareWires();
@@ -210,7 +193,7 @@ void BM_BareWires(benchmark::State& state) {
 }
 
 void BM_PickingOnly(benchmark::State& state) {
-  FrameSetup();
+  BenchFrameSetup(kW, kH);
   for (auto _ : state) {
     Layer->Draw(View);
     benchmark::DoNotOptimize(Layer->LastPointed);
@@ -225,16 +208,6 @@ BENCHMARK(BM_WirePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWires)->Unit(benchmark::kMillisecond);
 
 // Keeps the real time per iteration of each benchmark for the ratios.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Ms;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) Ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
