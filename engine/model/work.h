@@ -324,7 +324,10 @@ class cWork {
   void ReleaseDevTexture(uint32_t UID);
   void FreeDevTextures();
   // After an object moved: its FloorId follows the floor below, its shape and shadow follow it.
-  void ObjectMoved(PObj Obj);
+  void ObjectMoved(PObj Obj, bool RouteWires = true);
+  // Moves each object as ObjectMoved does, then re-routes every wire that touches them once, after all
+  // have moved (a wire between two moved objects would otherwise be routed twice).
+  void ObjectsMoved(const std::vector<PObj>& Objs);
   void SetSelected(PObj Obj, bool Sel);  // IsSelected, SelList and the shadow's size together
   // Pointer
   void DeselectObject(PObj Obj);

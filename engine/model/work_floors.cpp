@@ -199,15 +199,17 @@ void cWork::BroadcastFloorPos(PFloor Floor, const TVertex& Delta) {
   if (!Floor || !ObjList || !Finite(Delta)) return;
   if (std::fabs(Delta.X) <= 0.01 && std::fabs(Delta.Y) <= 0.01 && std::fabs(Delta.Z) <= 0.01) return;
   const uint16_t id = Floor->Id;
+  std::vector<PObj> moved;
   for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
     auto* obj = static_cast<PObj>(ObjList->Current());
     if (!obj || obj->FloorId != id) continue;
     obj->Pos.X += Delta.X;
     obj->Pos.Y += Delta.Y;
     obj->Pos.Z += Delta.Z;
-    // Ports and wires, floor below, picking shape and shadow follow.
-    ObjectMoved(obj);
+    moved.push_back(obj);
   }
+  // Ports and wires, floor below, picking shape and shadow follow.
+  ObjectsMoved(moved);
 }
 
 namespace {

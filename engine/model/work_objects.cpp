@@ -373,11 +373,27 @@ void cWork::SetSelected(PObj Obj, bool Sel) {
   }
 }
 
-void cWork::ObjectMoved(PObj Obj) {
+void cWork::ObjectsMoved(const std::vector<PObj>& Objs) {
+  for (PObj o : Objs) ObjectMoved(o, false);
+  std::vector<PWire> wires;
+  for (PObj o : Objs) {
+    if (!o || !o->Mai) continue;
+    cList& ports = o->Mai->PortList;
+    for (ports.First(); !ports.Eof(); ports.Next()) {
+      auto* p = static_cast<PPort>(ports.Current());
+      if (p && !p->SocketOnly && p->IsConnected && p->Wire) wires.push_back(p->Wire);
+    }
+  }
+  std::sort(wires.begin(), wires.end());
+  wires.erase(std::unique(wires.begin(), wires.end()), wires.end());
+  for (PWire w : wires) RouteWire(w);
+}
+
+void cWork::ObjectMoved(PObj Obj, bool RouteWires) {
   if (!Obj) return;
   // Ports and their wires come along.
   if (Obj->Mai) {
-    UpdateConnPoints(Obj, true);
+    UpdateConnPoints(Obj, RouteWires);
     UpdatePortShapes(Obj);
   }
   if (PFloor below = FindLowerFloor(Obj, Obj->Kind)) Obj->FloorId = below->Id;

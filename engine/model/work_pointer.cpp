@@ -48,12 +48,14 @@ void cWork::MoveDragged() {
   double minZ = TrackInfo.ActPoint.Z;
   for (PObj o : SelList) minZ = std::max(minZ, -o->Del.Z);
   TrackInfo.ActPoint.Z = minZ;
+  std::vector<PObj> moved;
   for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
     auto* o = static_cast<PObj>(ObjList->Current());
     if (!o || !o->IsSelected) continue;
     o->Pos = VecAdd(TrackInfo.ActPoint, o->Del);
-    ObjectMoved(o);
+    moved.push_back(o);
   }
+  ObjectsMoved(moved);
 }
 
 bool cWork::CancelMoveAndUndo() {
@@ -63,12 +65,14 @@ bool cWork::CancelMoveAndUndo() {
   // The held button no longer counts as held, so the drag does not start again at once.
   if (Selection) Selection->Mouse3D.LeftDown = Selection->Mouse3D.RightDown = false;
   if (moved && ObjList) {
+    std::vector<PObj> back;
     for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
       auto* o = static_cast<PObj>(ObjList->Current());
       if (!o || !o->IsSelected) continue;
       o->Pos = VecAdd(TrackInfo.IniPoint, o->Del);
-      ObjectMoved(o);
+      back.push_back(o);
     }
+    ObjectsMoved(back);
   }
   ShowMsg("Displacement canceled", MsgRed);
   return true;

@@ -338,6 +338,15 @@ TEST_F(PortTest, WiresFollowTheirObjectsWhenMovedOrUpdated) {
   w->Points.Count();  // the cursor on the last point
   ExpectAt(*static_cast<const TVertex*>(w->Points.Current()), pb->Conn);
   ExpectAt(layer.FindObjByRefData(b)->Detection.Prism()->ObjPos, b->Pos);
+
+  // Both ends carried at once: the wire ends at both new connection points.
+  a->FloorId = f->Id;
+  work->BroadcastFloorPos(f, {40, -20, 10});
+  w->Points.First();
+  ExpectAt(*static_cast<const TVertex*>(w->Points.Current()), pa->Conn);
+  w->Points.Count();
+  ExpectAt(*static_cast<const TVertex*>(w->Points.Current()), pb->Conn);
+  ExpectAt(pb->Conn, {285, -20, 160});
 }
 
 TEST_F(PortTest, PortsAndPlaceholderDotsAreDrawnInTheirObjectsColour) {
