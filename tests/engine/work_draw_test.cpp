@@ -13,28 +13,6 @@ using Px = THeadlessGl::Pixel;
 
 int Luma(const Px& p) { return p.R + p.G + p.B; }
 
-// Mean colour of the square of side 2r+1 around (x, y).
-struct TMean {
-  double R = 0, G = 0, B = 0;
-  double Luma() const { return R + G + B; }
-};
-TMean MeanAround(const THeadlessGl& gl, int x, int y, int r) {
-  TMean m;
-  int n = 0;
-  for (int yy = y - r; yy <= y + r; ++yy)
-    for (int xx = x - r; xx <= x + r; ++xx) {
-      const Px p = gl.At(xx, yy);
-      m.R += p.R;
-      m.G += p.G;
-      m.B += p.B;
-      ++n;
-    }
-  m.R /= n;
-  m.G /= n;
-  m.B /= n;
-  return m;
-}
-
 class WorkDrawTest : public WorkFixture {
  protected:
   // Draws the scene from above, centred on the origin, 2000 units across.
@@ -54,7 +32,7 @@ TEST_F(WorkDrawTest, FloorTopShowsItsTextureUntintedAndItsSidesTheColour) {
   // The same floor in red and in blue: the top is the texture alone.
   PFloor f = MakeFloor({0, 0, 0}, 1800, 1200, 0, 0 /* red */);
   DrawFromAbove();
-  const TMean red = MeanAround(gl, kW / 2, kH / 2, 20);
+  const auto red = gl.MeanAround(kW / 2, kH / 2, 20);
   std::vector<Px> redPixels = gl.ReadPixels();
   ASSERT_GT(red.Luma(), 150) << "the top is lit";
   const Px outside = gl.At(3, 3);  // beyond the floor's 1800 x 1200: the clear colour
@@ -62,7 +40,7 @@ TEST_F(WorkDrawTest, FloorTopShowsItsTextureUntintedAndItsSidesTheColour) {
 
   work->CreateFloor(true, {0, 0, 0}, 1800, 1200, 0, 2 /* blue */, "", "", f->Id);
   DrawFromAbove();
-  const TMean blue = MeanAround(gl, kW / 2, kH / 2, 20);
+  const auto blue = gl.MeanAround(kW / 2, kH / 2, 20);
   EXPECT_NEAR(red.R, blue.R, 2);
   EXPECT_NEAR(red.G, blue.G, 2);
   EXPECT_NEAR(red.B, blue.B, 2);
@@ -78,7 +56,7 @@ TEST_F(WorkDrawTest, FloorTopShowsItsTextureUntintedAndItsSidesTheColour) {
   // Another texture gives another top.
   work->CreateFloor(true, {0, 0, 0}, 1800, 1200, 16, 2, "", "", f->Id);
   DrawFromAbove();
-  const TMean wood = MeanAround(gl, kW / 2, kH / 2, 20);
+  const auto wood = gl.MeanAround(kW / 2, kH / 2, 20);
   EXPECT_GT(std::abs(wood.R - blue.R) + std::abs(wood.G - blue.G) + std::abs(wood.B - blue.B), 6);
 
   // The side facing the viewer is in the floor's colour (blue now).
@@ -98,16 +76,16 @@ TEST_F(WorkDrawTest, FloorTopShowsItsTextureUntintedAndItsSidesTheColour) {
 TEST_F(WorkDrawTest, SelectedFloorGlowsWithItsColour) {
   PFloor f = MakeFloor({0, 0, 0}, 1800, 1800, 9, 0 /* red */);
   DrawFromAbove();
-  const TMean plain = MeanAround(gl, kW / 2, kH / 2, 20);
+  const auto plain = gl.MeanAround(kW / 2, kH / 2, 20);
   f->IsSelected = true;
   DrawFromAbove();
-  const TMean selected = MeanAround(gl, kW / 2, kH / 2, 20);
+  const auto selected = gl.MeanAround(kW / 2, kH / 2, 20);
   EXPECT_GT(selected.R, plain.R + 20);
   EXPECT_GT(selected.R - plain.R, 2 * (selected.B - plain.B)) << "the glow is red";
   // The emission does not stay behind for the next floor.
   f->IsSelected = false;
   DrawFromAbove();
-  const TMean again = MeanAround(gl, kW / 2, kH / 2, 20);
+  const auto again = gl.MeanAround(kW / 2, kH / 2, 20);
   EXPECT_NEAR(again.R, plain.R, 1);
 }
 
@@ -121,14 +99,14 @@ TEST_F(WorkDrawTest, ShadowIsDarkerThanTheFloorAndGlowBrighter) {
 
   work->NoShadow = true;
   DrawFromAbove();
-  const TMean bare = MeanAround(gl, kW / 2, kH / 2, 3);
-  const TMean aside = MeanAround(gl, kW / 2 + 50, kH / 2, 3);  // 500 units away
+  const auto bare = gl.MeanAround(kW / 2, kH / 2, 3);
+  const auto aside = gl.MeanAround(kW / 2 + 50, kH / 2, 3);  // 500 units away
 
   work->NoShadow = false;
   DrawFromAbove();
-  const TMean shadowed = MeanAround(gl, kW / 2, kH / 2, 3);
+  const auto shadowed = gl.MeanAround(kW / 2, kH / 2, 3);
   EXPECT_LT(shadowed.Luma(), bare.Luma() * 0.8) << "shadow darkens the floor under the device";
-  const TMean asideNow = MeanAround(gl, kW / 2 + 50, kH / 2, 3);
+  const auto asideNow = gl.MeanAround(kW / 2 + 50, kH / 2, 3);
   EXPECT_NEAR(asideNow.Luma(), aside.Luma(), 3) << "but not the floor around it";
 
   // Selected: the shadow gives way to a glow in the device's colour.
@@ -136,14 +114,14 @@ TEST_F(WorkDrawTest, ShadowIsDarkerThanTheFloorAndGlowBrighter) {
   work->UpdateShadow(dev);
   EXPECT_NEAR(dev->Shadow->FScale, 200, 1e-9);  // standing on the floor: glow scale 1
   DrawFromAbove();
-  const TMean glowing = MeanAround(gl, kW / 2, kH / 2, 3);
+  const auto glowing = gl.MeanAround(kW / 2, kH / 2, 3);
   EXPECT_GT(glowing.G, bare.G + 15) << "the glow brightens the floor in green";
   EXPECT_GT(glowing.G - bare.G, glowing.R - bare.R);
 
   // With all lights off a selected device still glows.
   work->NoShadow = true;
   DrawFromAbove();
-  EXPECT_GT(MeanAround(gl, kW / 2, kH / 2, 3).G, bare.G + 15);
+  EXPECT_GT(gl.MeanAround(kW / 2, kH / 2, 3).G, bare.G + 15);
 }
 
 TEST_F(WorkDrawTest, ShadowRulesByKindAndHeight) {
@@ -178,7 +156,7 @@ TEST_F(WorkDrawTest, WhoCastsAShadowAndWhoGlows) {
       {KndDisplay, true, false, false, -1},
   };
   DrawFromAbove(400);
-  const TMean bare = MeanAround(gl, kW / 2, kH / 2, 2);
+  const auto bare = gl.MeanAround(kW / 2, kH / 2, 2);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " selected " << c.selected);
     work->DestroyProject();
@@ -200,7 +178,7 @@ TEST_F(WorkDrawTest, WhoCastsAShadowAndWhoGlows) {
     o->IsSelected = c.selected;
     work->UpdateShadow(o);
     DrawFromAbove(400);
-    const double delta = MeanAround(gl, kW / 2, kH / 2, 2).Luma() - bare.Luma();
+    const double delta = gl.MeanAround(kW / 2, kH / 2, 2).Luma() - bare.Luma();
     if (c.expect < 0) EXPECT_LT(delta, -10);
     if (c.expect == 0) EXPECT_NEAR(delta, 0, 3);
     if (c.expect > 0) EXPECT_GT(delta, 10);

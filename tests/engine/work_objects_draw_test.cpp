@@ -7,28 +7,6 @@ namespace {
 
 using Px = THeadlessGl::Pixel;
 
-struct TMean {
-  double R = 0, G = 0, B = 0;
-  double Luma() const { return R + G + B; }
-};
-
-TMean MeanAround(const THeadlessGl& gl, int x, int y, int r) {
-  TMean m;
-  int n = 0;
-  for (int yy = y - r; yy <= y + r; ++yy)
-    for (int xx = x - r; xx <= x + r; ++xx) {
-      const Px p = gl.At(xx, yy);
-      m.R += p.R;
-      m.G += p.G;
-      m.B += p.B;
-      ++n;
-    }
-  m.R /= n;
-  m.G /= n;
-  m.B /= n;
-  return m;
-}
-
 class ObjectsDrawTest : public WorkPickFixture {
  protected:
   void SetUp() override {
@@ -48,19 +26,19 @@ class ObjectsDrawTest : public WorkPickFixture {
 TEST_F(ObjectsDrawTest, ADeviceShowsItsBoxItsShadowAndItsLabel) {
   MakeFloor({0, 0, 0}, 1000, 1000, 0, 6);
   Frame();
-  const TMean bare = MeanAround(gl, GX(-60), GY(-60), 2);  // floor where the shadow will be
-  const TMean farFloor = MeanAround(gl, GX(-300), GY(-300), 2);
+  const auto bare = gl.MeanAround(GX(-60), GY(-60), 2);  // floor where the shadow will be
+  const auto farFloor = gl.MeanAround(GX(-300), GY(-300), 2);
 
   PObj d = Device({0, 0, 0}, 0 /* red */, "Router");
   work->NoShadow.store(false);
   Frame();
   // The box: the question picture on its top, not the floor.
-  const TMean top = MeanAround(gl, GX(0), GY(0), 3);
+  const auto top = gl.MeanAround(GX(0), GY(0), 3);
   EXPECT_GT(std::fabs(top.Luma() - bare.Luma()), 30);
   // The shadow: the floor is darker just beside the box than far away.
-  const TMean shade = MeanAround(gl, GX(-60), GY(-60), 2);
+  const auto shade = gl.MeanAround(GX(-60), GY(-60), 2);
   EXPECT_LT(shade.Luma(), bare.Luma() - 20) << "the square shadow reaches out to 2 x Rad";
-  EXPECT_NEAR(MeanAround(gl, GX(-300), GY(-300), 2).Luma(), farFloor.Luma(), 3);
+  EXPECT_NEAR(gl.MeanAround(GX(-300), GY(-300), 2).Luma(), farFloor.Luma(), 3);
   // The label: red text up and to the right of the box, starting at (Pos + 2R, Pos + 2R).
   int red = 0;
   for (int y = GY(100) - 2; y < GY(100) + 14; ++y)
@@ -75,7 +53,7 @@ TEST_F(ObjectsDrawTest, ADeviceShowsItsBoxItsShadowAndItsLabel) {
   work->SelListAdd(d);
   work->UpdateShadow(d);
   Frame();
-  const TMean glow = MeanAround(gl, GX(-60), GY(-60), 2);
+  const auto glow = gl.MeanAround(GX(-60), GY(-60), 2);
   EXPECT_GT(glow.R, bare.R + 10);
 }
 
@@ -83,15 +61,15 @@ TEST_F(ObjectsDrawTest, ANodeIsASphereInItsColourAndHiddenWhenConcealed) {
   MakeFloor({0, 0, 0}, 1000, 1000, 0, 6);
   PObj n = work->CreateNode(false, {0, 0, 50}, 2 /* blue */, NodeSize, "", true, 0, 0);
   Frame();
-  const TMean body = MeanAround(gl, GX(0), GY(0), 1);
+  const auto body = gl.MeanAround(GX(0), GY(0), 1);
   EXPECT_GT(body.B, body.R + 40);
   work->SetShowNodes(false);
   Frame();
-  const TMean hidden = MeanAround(gl, GX(0), GY(0), 1);
+  const auto hidden = gl.MeanAround(GX(0), GY(0), 1);
   EXPECT_LT(hidden.B, hidden.R + 20) << "a concealable node is not drawn while nodes are hidden";
   n->Mai->Concealable = false;
   Frame();
-  EXPECT_GT(MeanAround(gl, GX(0), GY(0), 1).B, body.B - 10);
+  EXPECT_GT(gl.MeanAround(GX(0), GY(0), 1).B, body.B - 10);
 }
 
 }  // namespace

@@ -88,6 +88,23 @@ THeadlessGl::Pixel THeadlessGl::At(int x, int y) const {
   return p;
 }
 
+THeadlessGl::TMean THeadlessGl::MeanAround(int x, int y, int r) const {
+  TMean m;
+  int n = 0;
+  for (int yy = y - r; yy <= y + r; ++yy)
+    for (int xx = x - r; xx <= x + r; ++xx) {
+      const Pixel p = At(xx, yy);
+      m.R += p.R;
+      m.G += p.G;
+      m.B += p.B;
+      ++n;
+    }
+  m.R /= n;
+  m.G /= n;
+  m.B /= n;
+  return m;
+}
+
 namespace {
 void PutBE32(std::vector<uint8_t>& b, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));

@@ -24,6 +24,12 @@ class THeadlessGl {
   // Reads the framebuffer; row 0 is the bottom row, as OpenGL counts.
   std::vector<Pixel> ReadPixels() const;
   Pixel At(int x, int y) const;  // x from the left, y from the bottom
+  // Mean colour of the square of side 2r+1 around (x, y).
+  struct TMean {
+    double R = 0, G = 0, B = 0;
+    double Luma() const { return R + G + B; }
+  };
+  TMean MeanAround(int x, int y, int r) const;
   // Writes the framebuffer as a PNG (top row first), for a person to look at.
   bool SavePng(const std::string& path) const;
 
