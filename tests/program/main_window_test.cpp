@@ -41,7 +41,8 @@ class MainWindow : public ::testing::Test {
 TEST_F(MainWindow, StartsDrawsAndShutsDown) {
   TMainForm form;
   form.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Initialized() && form.FramesDrawn() >= 60; }, 15000))
+  // Timeouts are generous: a loaded machine with a software renderer may draw only a few frames a second.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Initialized() && form.FramesDrawn() >= 60; }, 60000))
       << "frames drawn: " << form.FramesDrawn();
 
   // Size from the screen: height less 100, width by the screen's aspect.
@@ -94,7 +95,7 @@ namespace {
 void Ready(TMainForm& form) {
   form.show();
   form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Initialized() && form.FramesDrawn() > 0; }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Initialized() && form.FramesDrawn() > 0; }, 60000));
   form.OpenGLPanel()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.OpenGLPanel()->hasFocus(); }, 5000));
 }
@@ -168,7 +169,7 @@ TEST_F(MainWindow, OverlayShowsMessagesAndTheKeysSwitchIt) {
   // Messages from anywhere reach the overlay through the sink.
   OverlayMessage("Displacement canceled", TSinkColor{1.0f, 0.2f, 0.2f, 1.0f});
   const uint64_t f0 = form.FramesDrawn();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.FramesDrawn() > f0 + 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.FramesDrawn() > f0 + 3; }, 30000));
   QImage img = form.OpenGLPanel()->grabFramebuffer();
   int red = 0;
   for (int y = img.height() - 40; y < img.height(); ++y)
@@ -200,7 +201,7 @@ TEST_F(MainWindow, AClickInDeviceModePlacesADeviceAndDeleteModeRemovesIt) {
   auto objects = [] { return Work->ObjList ? Work->ObjList->Count() : -1; };
   auto settle = [&form](int frames) {
     const uint64_t f = form.FramesDrawn();
-    QTest::qWaitFor([&] { return form.FramesDrawn() >= f + uint64_t(frames); }, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.FramesDrawn() >= f + uint64_t(frames); }, 30000));
   };
   ASSERT_EQ(objects(), 0);
 
