@@ -69,4 +69,16 @@ class WorkPickFixture : public WorkFixture {
   PObj Device(const TVertex& p, int colour = 0, const std::string& name = "") {
     return work->CreateDevice(false, p, colour, DeviceSize, name, "", 0, 0, 0, 0);
   }
+  PObj Node(const TVertex& p) { return work->CreateNode(false, p, 1, NodeSize, "", false, 0, 0); }
+
+  // A real port brought up to date the way the project reader does it.
+  PPort Port(PObj o, uint8_t face, uint8_t pos, bool selected = false) {
+    PPort p = work->AddPort(o, face, pos, "", false, false);
+    EXPECT_NE(p, nullptr);
+    work->UpdateSockets(o);
+    work->UpdateConnPoints(o, false);
+    work->UpdatePortShapes(o);
+    if (p) p->IsSelected = selected;
+    return p;
+  }
 };

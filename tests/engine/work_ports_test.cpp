@@ -10,18 +10,6 @@ namespace {
 
 class PortTest : public WorkPickFixture {
  protected:
-  PObj Node(const TVertex& p) { return work->CreateNode(false, p, 1, NodeSize, "", false, 0, 0); }
-
-  // A real port brought up to date the way the project reader does it.
-  PPort Port(PObj o, uint8_t face, uint8_t pos, bool selected = false) {
-    PPort p = work->AddPort(o, face, pos, "", false, false);
-    EXPECT_NE(p, nullptr);
-    work->UpdateSockets(o);
-    work->UpdateConnPoints(o, false);
-    work->UpdatePortShapes(o);
-    if (p) p->IsSelected = selected;
-    return p;
-  }
   static int Count(PObj o, bool placeholders) {
     int n = 0;
     cList& l = o->Mai->PortList;

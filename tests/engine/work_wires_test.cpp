@@ -114,15 +114,6 @@ TEST(WirePath, StippleTable) {
 
 class WireTest : public WorkPickFixture {
  protected:
-  PObj Node(const TVertex& p) { return work->CreateNode(false, p, 1, NodeSize, "", false, 0, 0); }
-  PPort Port(PObj o, uint8_t face, uint8_t pos, bool selected = false) {
-    PPort p = work->AddPort(o, face, pos, "", false, false);
-    EXPECT_NE(p, nullptr);
-    work->UpdateSockets(o);
-    work->UpdateConnPoints(o, false);
-    if (p) p->IsSelected = selected;
-    return p;
-  }
   static PPort Far(PPort p) { return p->Wire ? (p->Wire->Prt1 == p ? p->Wire->Prt2 : p->Wire->Prt1) : nullptr; }
   std::vector<std::string> Messages() {
     std::vector<std::string> r;
