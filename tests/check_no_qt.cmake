@@ -1,17 +1,22 @@
-# Fails when a file of the engine, the video core, the shared utilities or the platform core names Qt.
+# The layering rule: the engine, the video core, base/ and the platform core never name Qt, and
+# nothing below the shell includes anything from app/ (calls go downwards only).
 file(GLOB_RECURSE files ${SRC}/engine/*.h ${SRC}/engine/*.cpp ${SRC}/video/*.h ${SRC}/video/*.cpp
-     ${SRC}/app/util/*.h ${SRC}/app/util/*.cpp ${SRC}/platform/*.h ${SRC}/platform/*.cpp)
+     ${SRC}/base/*.h ${SRC}/base/*.cpp ${SRC}/platform/*.h ${SRC}/platform/*.cpp)
 set(bad "")
 foreach(f ${files})
-  if(f MATCHES "/video/ui/" OR f MATCHES "/platform/qt/" OR f MATCHES "_qt\\.(h|cpp)$")
+  file(STRINGS ${f} upward REGEX "#[ \t]*include[ \t]*\"app/")
+  if(upward)
+    list(APPEND bad "${f} includes from app/: ${upward}")
+  endif()
+  if(f MATCHES "/video/ui/" OR f MATCHES "/platform/qt/")
     continue()
   endif()
   file(STRINGS ${f} lines REGEX "#[ \t]*include[ \t]*[<\"](Q[A-Za-z]+|Qt[A-Za-z]*/)")
   if(lines)
-    list(APPEND bad "${f}: ${lines}")
+    list(APPEND bad "${f} uses Qt: ${lines}")
   endif()
 endforeach()
 if(bad)
-  message(FATAL_ERROR "Qt used where it must not be:\n${bad}")
+  message(FATAL_ERROR "The layering rule is broken:\n${bad}")
 endif()
-message(STATUS "no Qt in the engine, the video core or the shared utilities")
+message(STATUS "no Qt and nothing from app/ in the engine, the video core, base/ or the platform core")

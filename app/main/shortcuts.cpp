@@ -1,6 +1,6 @@
 #include "app/main/shortcuts.h"
 
-#include "app/util/support.h"
+#include "base/support.h"
 #include "platform/keys.h"
 
 TShortcut ShortcutFor(uint8_t key, uint16_t virKey) {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/util/folders.h"
+#include "base/folders.h"
 #include "resources/resources.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/util/base64.h"
+#include "base/base64.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/util/text_utils.h"
+#include "base/text_utils.h"
 #include "engine/gl/colors.h"
 #include "engine/gl/font.h"
 #include "engine/gl/gl.h"

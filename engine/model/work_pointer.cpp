@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/util/support.h"
+#include "base/support.h"
 #include "engine/gl/vector.h"
 #include "engine/gl/vertex.h"
 #include "engine/model/work.h"

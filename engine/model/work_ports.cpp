@@ -3,7 +3,7 @@
 // and lining an object up with another object's port.
 #include <cmath>
 
-#include "app/util/support.h"
+#include "base/support.h"
 #include "engine/gl/ray.h"
 #include "engine/gl/vector.h"
 #include "engine/gl/vertex.h"

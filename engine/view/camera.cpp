@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/util/support.h"
-#include "app/util/text_utils.h"
+#include "base/support.h"
+#include "base/text_utils.h"
 #include "engine/gl/gl.h"
 #include "engine/gl/vector.h"
 #include "platform/clock.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "app/util/support.h"
-#include "app/util/text_utils.h"
+#include "base/support.h"
+#include "base/text_utils.h"
 #include "engine/gl/font.h"
 #include "engine/gl/gl.h"
 #include "engine/model/records.h"

@@ -21,7 +21,7 @@
 #include "app/main/panels/dev_type_picker.h"
 #include "app/main/panels/number_edit.h"
 #include "app/main/panels/object_panels.h"
-#include "app/util/support.h"
+#include "base/support.h"
 #include "engine/model/work.h"
 #include "engine/view/selection.h"
 #include "platform/overlay_sink.h"

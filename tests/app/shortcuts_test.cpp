@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main/shortcuts.h"
-#include "app/util/support.h"
+#include "base/support.h"
 #include "platform/keys.h"
 
 TEST(Shortcuts, KeysActOnTheirCharacterOrTheirVirtualKey) {

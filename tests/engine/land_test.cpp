@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/util/support.h"
+#include "base/support.h"
 #include "engine/gl/font.h"
 #include "engine/gl/gl.h"
 #include "engine/gl/glview.h"

@@ -3,7 +3,7 @@
 // and drags through the real per-frame ray (gluUnProject of this frame's matrices).
 #include <cmath>
 
-#include "app/util/support.h"
+#include "base/support.h"
 #include "engine/gl/glview.h"
 #include "engine/gl/vector.h"
 #include "engine/view/selection.h"

@@ -14,7 +14,7 @@
 
 #include "app/main/gl_panel.h"
 #include "app/main/main_form.h"
-#include "app/util/support.h"
+#include "base/support.h"
 #include "engine/gl/glview.h"
 #include "engine/gl/lights.h"
 #include "engine/view/camera.h"

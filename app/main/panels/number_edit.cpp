@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/util/text_utils.h"
+#include "base/text_utils.h"
 
 namespace {
 std::string Trimmed(const std::string& s) {

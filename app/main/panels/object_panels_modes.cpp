@@ -15,8 +15,8 @@
 #include "app/main/panels/dev_type_picker.h"
 #include "app/main/panels/number_edit.h"
 #include "app/main/panels/object_panels.h"
-#include "app/util/support.h"
-#include "app/util/text_utils.h"
+#include "base/support.h"
+#include "base/text_utils.h"
 #include "engine/model/work.h"
 
 namespace {

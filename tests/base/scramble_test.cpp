@@ -3,8 +3,8 @@
 #include <random>
 #include <set>
 
-#include "app/util/fixed_texts.h"
-#include "app/util/scramble.h"
+#include "base/fixed_texts.h"
+#include "base/scramble.h"
 
 namespace {
 

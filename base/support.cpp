@@ -1,4 +1,4 @@
-#include "app/util/support.h"
+#include "base/support.h"
 
 std::atomic<uint8_t> UpdateRate{100};
 std::atomic<uint8_t> RenderRate{50};

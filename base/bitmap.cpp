@@ -1,4 +1,4 @@
-#include "app/util/bitmap.h"
+#include "base/bitmap.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/util/zstream.h"
+#include "base/zstream.h"
 
 #include <zlib.h>
 

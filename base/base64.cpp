@@ -1,4 +1,4 @@
-#include "app/util/base64.h"
+#include "base/base64.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "app/util/zstream.h"
+#include "base/zstream.h"
 
 namespace {
 

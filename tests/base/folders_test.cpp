@@ -11,8 +11,8 @@
 #include <optional>
 #include <sstream>
 
-#include "app/util/fixed_texts.h"
-#include "app/util/folders.h"
+#include "base/fixed_texts.h"
+#include "base/folders.h"
 
 namespace fs = std::filesystem;
 

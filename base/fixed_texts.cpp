@@ -1,6 +1,6 @@
-#include "app/util/fixed_texts.h"
+#include "base/fixed_texts.h"
 
-#include "app/util/scramble.h"
+#include "base/scramble.h"
 
 namespace {
 constexpr char kSettingsParent[] = "N1N30VTB0oND";

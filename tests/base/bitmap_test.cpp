@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/util/bitmap.h"
+#include "base/bitmap.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "app/util/scramble.h"
+#include "base/scramble.h"
 
-#include "app/util/base64.h"
+#include "base/base64.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/util/text_utils.h"
+#include "base/text_utils.h"
 
 #include <charconv>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "app/util/base64.h"
+#include "base/base64.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/util/folders.h"
+#include "base/folders.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/util/fixed_texts.h"
+#include "base/fixed_texts.h"
 #include "platform/folders.h"
 
 std::string SettingsFolderPath(const std::string& name) {

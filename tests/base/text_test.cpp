@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/util/text_utils.h"
+#include "base/text_utils.h"
 
 namespace {
 
