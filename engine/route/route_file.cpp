@@ -105,19 +105,24 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
-// A finite decimal number: sign, digits, one decimal point ('.' or ','), exponent. No "inf", "nan"
-// or hexadecimal, which the number reader alone would take.
-bool ParseNumber(std::string_view text, double& out) {
+enum class TNumber { Ok, NotANumber, OutOfRange };
+
+// A decimal number: sign, digits, one decimal point ('.' or ','), exponent. No "inf", "nan" or
+// hexadecimal, which the number reader alone would take.
+TNumber ParseNumber(std::string_view text, double& out) {
   std::string s = FixDecimalSeparator(std::string(text), '.');
   if (!s.empty() && s[0] == '+') s.erase(0, 1);
-  if (s.empty()) return false;
+  if (s.empty()) return TNumber::NotANumber;
   for (char c : s)
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return TNumber::NotANumber;
   double v = 0.0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+  if (r.ptr != s.data() + s.size()) return TNumber::NotANumber;
+  if (r.ec == std::errc::result_out_of_range) return TNumber::OutOfRange;
+  if (r.ec != std::errc()) return TNumber::NotANumber;
+  if (!(std::fabs(v) <= MaxRouteNumber)) return TNumber::OutOfRange;
   out = v;
-  return true;
+  return TNumber::Ok;
 }
 
 // Fields of one line, split at TAB. Each is trimmed except a last one with no TAB after it.
@@ -196,9 +201,10 @@ bool ParseRouteFile(std::string_view Bytes, std::vector<uRoute::TPnt>& Points, s
         Error = "line " + std::to_string(lineNo) + ": field " + std::to_string(field + 1) + " is missing";
         return false;
       }
-      if (!ParseNumber(Trimmed(f[field]), v[k])) {
-        Error = "line " + std::to_string(lineNo) + ", field " + std::to_string(field + 1) + ": " +
-                Quoted(f[field]) + " is not a number";
+      const TNumber got = ParseNumber(Trimmed(f[field]), v[k]);
+      if (got != TNumber::Ok) {
+        Error = "line " + std::to_string(lineNo) + ", field " + std::to_string(field + 1) + ": " + Quoted(f[field]) +
+                (got == TNumber::OutOfRange ? " is out of range" : " is not a number");
         return false;
       }
     }
@@ -222,8 +228,8 @@ bool FormatRouteFile(const std::vector<const uRoute::TPnt*>& Points, std::string
     ++n;
     const double values[8] = {p->Src.X, p->Src.Y, p->Src.Z, p->Dst.X, p->Dst.Y, p->Dst.Z, p->AngH, p->AngV};
     for (double x : values)
-      if (!std::isfinite(x)) {
-        Error = "point " + std::to_string(n) + " has a value that is not a number";
+      if (!(std::fabs(x) <= MaxRouteNumber)) {
+        Error = "point " + std::to_string(n) + " has a value that is not a number or too large";
         return false;
       }
     out += std::to_string(n);

@@ -15,6 +15,10 @@ inline constexpr size_t MaxRouteFileSize = 16u << 20;
 // A route file with more way points is refused (each point costs up to a hundred steps).
 inline constexpr size_t MaxRoutePoints = 10000;
 
+// Numbers beyond this size are refused by the reader and the writer: one decimal no longer fits in
+// them, and near the largest double the written text would round past what can be read back.
+inline constexpr double MaxRouteNumber = 1e15;
+
 // The file's bytes as UTF-8 text: a UTF-8 or UTF-16 byte-order mark is honoured; without one the
 // bytes are taken as UTF-8 when they are valid UTF-8, else as Windows-1252 (files written on Windows).
 std::string DecodeRouteText(std::string_view Bytes);
@@ -24,7 +28,7 @@ std::string DecodeRouteText(std::string_view Bytes);
 bool ParseRouteFile(std::string_view Bytes, std::vector<uRoute::TPnt>& Points, std::string& Error);
 
 // The text of a route file for the points. False, with Error naming the point, when a value is not
-// a finite number (it could not be read back). A script's TAB and line breaks are written as blanks.
+// a finite number or beyond MaxRouteNumber (it could not be read back). A script's TAB and line breaks are written as blanks.
 bool FormatRouteFile(const std::vector<const uRoute::TPnt*>& Points, std::string& Text, std::string& Error);
 
 // A delay in milliseconds from text: a whole number of 0 .. 4294967295; anything else gives 0

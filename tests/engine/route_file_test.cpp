@@ -157,7 +157,8 @@ TEST_F(RouteFile, ABadFileNamesTheLineAndLeavesTheLoadedRouteAlone) {
       {"infinity", "1\t1\t2\tinf\t4\t5\t6\t7\t8\t0\t\r\n", "line 1, field 4"},
       {"not a number", "1\t1\t2\t3\tnan\t5\t6\t7\t8\t0\t\r\n", "line 1, field 5"},
       {"hexadecimal", "1\t0x10\t2\t3\t4\t5\t6\t7\t8\t0\t\r\n", "line 1, field 2"},
-      {"out of range", "1\t1\t2\t3\t4\t5\t6\t1e999\t8\t0\t\r\n", "line 1, field 8"},
+      {"out of range", "1\t1\t2\t3\t4\t5\t6\t1e999\t8\t0\t\r\n", "line 1, field 8: \"1e999\" is out of range"},
+      {"too large to keep a decimal", "1\t1\t2\t3\t4\t5\t-1.7976931348623157e308\t7\t8\t0\t\r\n", "line 1, field 7: \"-1.7976931348623157e308\" is out of range"},
       {"two separators", "1\t1\t2\t3\t4\t5\t6\t7\t1,000.5\t0\t\r\n", "line 1, field 9"},
       {"too many points", many, "line 10001: more than 10000 points"},
   };
