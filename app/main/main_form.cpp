@@ -33,6 +33,7 @@
 #include "engine/view/hrpc.h"
 #include "engine/view/keyboard.h"
 #include "engine/model/work.h"
+#include "engine/route/route.h"
 #include "engine/view/land.h"
 #include "engine/view/selection.h"
 #include "platform/overlay_sink.h"
@@ -325,6 +326,11 @@ void TMainForm::showEvent(QShowEvent* e) {
 void TMainForm::FormShow() {
   if (FInitialized) return;
   FInitialized = true;
+  // The route player. Its script items reach the scene's queue and its lap ends the recording
+  // control once those exist.
+  Route = new cRoute(Camera);
+  Route->Init();
+
   // The overlay: ground, markers, compass, position, frame time and the timed messages.
   Land = new cLand();
   Land->SetWinWidth(GlView.Width);
@@ -413,6 +419,10 @@ void TMainForm::Shutdown() {
     Land = nullptr;
     delete l;
   }
+  if (cRoute* r = Route) {
+    Route = nullptr;
+    delete r;
+  }
   if (cCamera* c = Camera) {
     Camera = nullptr;
     delete c;
@@ -445,7 +455,8 @@ void TMainForm::HRTimerProc() {
 }
 
 void TMainForm::UpdateObjects() {
-  // The route player and the video manager's clock join the update step as they land.
+  // The video manager's clock joins the update step as it lands.
+  if (cRoute* r = Route) r->Update();
   if (cWork* w = Work) w->Update();
 }
 
@@ -520,7 +531,8 @@ void TMainForm::DrawScene() {
   LightApplySpotDir(0);
   if (Land) Land->Draw();
   if (Camera) Camera->Draw();
-  // Route points join here as they land; then picking with this frame's matrices.
+  if (Route) Route->Draw();
+  // Picking with this frame's matrices.
   if (Selection) Selection->Draw(GlView);
   if (Work) Work->Draw();
   // Video joins here as it lands.
@@ -662,7 +674,8 @@ void TMainForm::KeyboardKeyDown(uint8_t key, uint32_t virKey) {
       }
       break;
     case TShortcut::TogglePause:
-      // The route player and the video manager join the pause as they land; camera and picking go on.
+      // The video manager joins the pause as it lands; camera and picking go on.
+      if (Route) Route->SetPauseSys(!Route->PauseSys());
       if (Work) Work->SetPauseSys(!Work->PauseSys());
       break;
     case TShortcut::ToggleWireFrame:
@@ -698,11 +711,25 @@ void TMainForm::KeyboardKeyDown(uint8_t key, uint32_t virKey) {
         Work->DeleteSelected();
       }
       break;
+    case TShortcut::PlayOrPauseRoute:
+      RoutePlayKey();
+      break;
+    case TShortcut::ToggleRoutePoints:
+      if (Route) Route->SetShowPoints(!Route->ShowPoints());
+      break;
     default:
-      // The route keys act on the route player as it lands.
       break;
   }
   if (Camera) Camera->KeyDown(virKey, ModifierKeys.load());
+}
+
+void TMainForm::RoutePlayKey() {
+  // As the route's play and pause buttons do: play when stopped or stepping, else pause or resume.
+  // Without way points there is nothing to play.
+  if (!Route || Route->Count() == 0) return;
+  const cRoute::TPlayState s = Route->State();
+  if (!s.Playing || Route->StepMode()) Route->PlayRoute(true);
+  else Route->PauseRoute(!s.Paused);
 }
 
 void TMainForm::MoveObjBtClick() {

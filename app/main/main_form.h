@@ -68,6 +68,8 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   void ResetViewBtClick();
   void KeyboardKeyDown(uint8_t key, uint32_t virKey);
   void KeyboardKeyUp(uint8_t key, uint32_t virKey);
+  // Space: play the camera route, or pause and resume it.
+  void RoutePlayKey();
   void OpenGLPanelMouseDown(int x, int y, int button, uint16_t shift);
   void OpenGLPanelMouseUp(int x, int y, int button, uint16_t shift);
   void OpenGLPanelMouseMove(int x, int y, uint16_t shift);

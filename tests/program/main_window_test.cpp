@@ -20,6 +20,8 @@
 #include "engine/view/camera.h"
 #include "engine/view/keyboard.h"
 #include "engine/model/work.h"
+#include "engine/gl/vector.h"
+#include "engine/route/route.h"
 #include "engine/view/land.h"
 #include "platform/overlay_sink.h"
 #include "platform/qt/qt_platform.h"
@@ -231,6 +233,74 @@ TEST_F(MainWindow, AClickInDeviceModePlacesADeviceAndDeleteModeRemovesIt) {
   settle(5);
   EXPECT_EQ(objects(), 0);
   form.close();
+}
+
+TEST_F(MainWindow, SpaceF3AndPPlayShowAndPauseTheCameraRoute) {
+  TMainForm form;
+  Ready(form);
+  ASSERT_NE(Route, nullptr);
+  QWidget* view = form.OpenGLPanel();
+  auto settle = [&form](int frames) {
+    const uint64_t f = form.FramesDrawn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.FramesDrawn() >= f + uint64_t(frames); }, 30000));
+  };
+  auto eye = [] {
+    std::lock_guard<std::recursive_mutex> g(Camera->PoseLock);
+    return Camera->Src;
+  };
+  // The bright yellow of the path being flown.
+  auto yellowPixels = [&] {
+    const QImage img = form.OpenGLPanel()->grabFramebuffer();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        n += c.red() > 180 && c.green() > 180 && c.blue() < 140;
+      }
+    return n;
+  };
+
+  QTest::keyClick(view, Qt::Key_Space);  // no way points: nothing to play
+  EXPECT_FALSE(Route->State().Playing);
+
+  // A triangle over the default floor, seen from the fixed observer camera.
+  Route->AddPoint({-400, -300, 200}, {-400, 0, 200}, 0, 0, 0, "", false);
+  Route->AddPoint({400, -300, 200}, {400, 0, 200}, 0, 0, 0, "", false);
+  Route->AddPoint({0, 400, 200}, {0, 700, 200}, 0, 0, 0, "", true);
+  QTest::keyClick(view, Qt::Key_C);
+  settle(3);
+  const int hidden = yellowPixels();
+  QTest::keyClick(view, Qt::Key_F3);
+  EXPECT_TRUE(Route->ShowPoints());
+  settle(3);
+  EXPECT_GT(yellowPixels(), hidden + 100) << "F3 shows the route";
+
+  const TVertex start = eye();
+  QTest::keyClick(view, Qt::Key_Space);
+  EXPECT_TRUE(Route->State().Playing);
+  settle(20);
+  EXPECT_GT(VecDistance(start, eye()), 10.0) << "the timer thread moves the camera along the route";
+
+  QTest::keyClick(view, Qt::Key_Space);  // pause
+  EXPECT_TRUE(Route->State().Paused);
+  QTest::keyClick(view, Qt::Key_Space);  // resume
+  EXPECT_FALSE(Route->State().Paused);
+  EXPECT_TRUE(Route->State().Playing);
+
+  QTest::keyClick(view, Qt::Key_P);  // the update step holds the route
+  EXPECT_TRUE(Route->PauseSys());
+  const int64_t ticks = Route->State().BaseCount;
+  settle(5);
+  EXPECT_EQ(Route->State().BaseCount, ticks);
+  QTest::keyClick(view, Qt::Key_P);
+  settle(5);
+  EXPECT_GT(Route->State().BaseCount, ticks);
+
+  QTest::keyClick(view, Qt::Key_F3);
+  EXPECT_FALSE(Route->ShowPoints());
+  // Closing while the route plays stops the timer before the route is freed.
+  form.close();
+  EXPECT_EQ(Route, nullptr);
 }
 
 int main(int argc, char** argv) {
