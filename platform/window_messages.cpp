@@ -27,13 +27,15 @@ TMessageTarget::~TMessageTarget() {
   gTargets.erase(FHandle);
 }
 
-void TMessageTarget::Post(uint32_t msg, intptr_t wparam, intptr_t lparam) {
+void TMessageTarget::Post(uint32_t msg, intptr_t wparam, intptr_t lparam) { PostToHandle(FHandle, msg, wparam, lparam); }
+
+void PostToHandle(uint64_t handle, uint32_t msg, intptr_t wparam, intptr_t lparam) {
   if (IMessageDispatcher* d = gDispatcher.load()) {
-    d->Post(FHandle, msg, wparam, lparam);
+    d->Post(handle, msg, wparam, lparam);
     return;
   }
   std::lock_guard<std::mutex> g(gQueueLock);
-  gQueue.push_back({FHandle, msg, wparam, lparam});
+  gQueue.push_back({handle, msg, wparam, lparam});
 }
 
 void SetMessageDispatcher(IMessageDispatcher* dispatcher) { gDispatcher.store(dispatcher); }

@@ -37,6 +37,10 @@ class IMessageDispatcher {
 };
 void SetMessageDispatcher(IMessageDispatcher* dispatcher);  // nullptr restores the queue
 
+// Any thread: queues a message for the target with that handle (a worker keeps the handle, never the
+// target); a target that is gone by then receives nothing.
+void PostToHandle(uint64_t handle, uint32_t msg, intptr_t wparam = 0, intptr_t lparam = 0);
+
 // Delivers a message to the live target with that handle; false when it is gone.
 bool DeliverMessage(uint64_t handle, uint32_t msg, intptr_t wparam, intptr_t lparam);
 // Delivers every message waiting in the headless queue on the calling thread; returns how many.
