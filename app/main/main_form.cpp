@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QGuiApplication>
@@ -43,6 +44,7 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/qt/qt_platform.h"
+#include "video/ui/vid_creator_form.h"
 
 namespace {
 constexpr int PanelColumnWidth = 220;
@@ -96,6 +98,11 @@ TMainForm::TMainForm() {
   FObjectPanels = new TObjectPanels(column, FView, central);
   columnLayout->insertWidget(columnLayout->count() - 1, FObjectPanels);
   FObjectPanels->RaiseMoveObjBt = [this] { MoveObjBt->setChecked(false); };
+  // The display panel's converter button opens the converter window.
+  if (auto* converterBt = FObjectPanels->findChild<QPushButton*>("VidConverterBt")) {
+    converterBt->setToolTip("Convert video to VID format");
+    connect(converterBt, &QPushButton::clicked, this, [this] { ShowVidCreatorForm(this); });
+  }
   row->addWidget(FLeft);
   row->addWidget(FView, 1);
   setCentralWidget(central);
@@ -395,6 +402,8 @@ void TMainForm::closeEvent(QCloseEvent* e) {
 void TMainForm::Shutdown() {
   if (FShutDown) return;
   FShutDown = true;
+  // A running conversion ends (and removes what it wrote) before anything else goes.
+  CloseVidCreatorForm();
   // The timer stops first, and waits for a running step, before anything it uses is freed.
   SetHRTimer(false);
   if (FInitialized && !SettingsFile.empty()) SaveIniVersion(SettingsFile);

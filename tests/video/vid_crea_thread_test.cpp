@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/window_messages.h"
-#include "tests/video/clip_maker.h"
+#include "tests/support/clip_maker.h"
 #include "video/sample_grabber.h"
 #include "video/vid_crea_thread.h"
 #include "video/vid_file.h"

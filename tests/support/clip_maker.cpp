@@ -1,4 +1,4 @@
-#include "tests/video/clip_maker.h"
+#include "tests/support/clip_maker.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
