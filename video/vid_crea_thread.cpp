@@ -18,6 +18,7 @@ extern "C" {
 
 #include "video/media_source.h"
 #include "video/sample_grabber.h"
+#include "video/vid_file.h"
 
 namespace fs = std::filesystem;
 
@@ -61,10 +62,10 @@ bool ReplaceTarget(const std::string& Temp, const std::string& Target) {
   return true;
 }
 
+// The same file by any name (links, "." and ".." included); a target that does not exist yet is none.
 bool SameFile(const std::string& A, const std::string& B) {
   std::error_code ec;
-  if (fs::exists(B, ec)) return fs::equivalent(A, B, ec);
-  return fs::weakly_canonical(A, ec) == fs::weakly_canonical(B, ec) && !ec;
+  return fs::exists(B, ec) && fs::equivalent(A, B, ec);
 }
 
 }  // namespace
@@ -128,7 +129,8 @@ int TDSvidcreaTh::Convert(std::string& TempFile) {
   if (InVideoFile.empty() || !fs::exists(InVideoFile, ec)) return ConvInputMissing;
   // Writing over the input would replace the video being read.
   if (SameFile(InVideoFile, OutFileName)) return ConvOutputIsInput;
-  if (FinalWidth <= 0 || FinalHeight <= 0) return ConvNoRgbConversion;
+  if (FinalWidth <= 0 || FinalHeight <= 0 || FinalWidth > int(VidMaxSide) || FinalHeight > int(VidMaxSide))
+    return ConvNoRgbConversion;
 
   TMediaSource source;
   switch (source.Open(InVideoFile, &FTerminated)) {
