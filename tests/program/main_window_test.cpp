@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -25,6 +27,8 @@
 #include "engine/view/land.h"
 #include "platform/overlay_sink.h"
 #include "platform/qt/qt_platform.h"
+#include "tests/support/clip_maker.h"
+#include "video/ui/vid_creator_form.h"
 
 namespace fs = std::filesystem;
 
@@ -301,6 +305,43 @@ TEST_F(MainWindow, SpaceF3AndPPlayShowAndPauseTheCameraRoute) {
   // Closing while the route plays stops the timer before the route is freed.
   form.close();
   EXPECT_EQ(Route, nullptr);
+}
+
+TEST_F(MainWindow, ConverterButtonOpensOneConverterAndExitEndsItsConversion) {
+  const fs::path dir = FConfig / "videos";
+  fs::create_directories(dir);
+  TClipSpec spec;
+  spec.Width = 320;
+  spec.Height = 240;
+  spec.Frames = 1500;
+  ASSERT_TRUE(MakeClip((dir / "long.avi").string(), spec));
+  {
+    TMainForm form;
+    Ready(form);
+    auto* bt = form.findChild<QPushButton*>("VidConverterBt");
+    ASSERT_NE(bt, nullptr);
+    bt->click();
+    TVidCreatorForm* conv = VidCreatorForm;
+    ASSERT_NE(conv, nullptr);
+    EXPECT_TRUE(conv->isVisible());
+    EXPECT_FALSE(conv->isModal());
+    bt->click();  // brings the open one to the front
+    EXPECT_EQ(VidCreatorForm, conv);
+
+    conv->AskInputFile = [&] { return (dir / "long.avi").string(); };
+    conv->AskOutputFile = [&](const std::string&) { return (dir / "long.vid").string(); };
+    conv->findChild<QPushButton*>("SelectBt")->click();
+    conv->findChild<QPushButton*>("StartBt")->click();
+    auto* panel0 = conv->findChild<QLabel*>("StatusPanel0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel0->text().endsWith('%'); }, 60000));
+    // Leaving the program during the conversion ends it and removes what it wrote.
+    form.close();
+    EXPECT_EQ(VidCreatorForm, nullptr);
+    EXPECT_EQ(DSvidcreaTh, nullptr);
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"long.avi"});
 }
 
 int main(int argc, char** argv) {
