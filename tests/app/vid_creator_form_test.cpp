@@ -106,12 +106,12 @@ class ConverterWindow : public ::testing::Test {
 }  // namespace
 
 TEST_F(ConverterWindow, ConvertsAClipAndShowsItsFigures) {
-  TClipSpec spec;
-  spec.Width = 640;
-  spec.Height = 480;
-  spec.Frames = 50;
+  TClipParams params;
+  params.Width = 640;
+  params.Height = 480;
+  params.Frames = 50;
   fs::path in = Dir / "clip.avi", out = Dir / "clip.vid";
-  ASSERT_TRUE(MakeClip(in.string(), spec));
+  ASSERT_TRUE(MakeClip(in.string(), params));
   EXPECT_FALSE(StartBt()->isEnabled());
   Select(in);
   EXPECT_EQ("clip.avi", Label("InVideoPanel"));
@@ -154,9 +154,9 @@ TEST_F(ConverterWindow, RatesAtTheEndOfAConversion) {
 }
 
 TEST_F(ConverterWindow, FailuresShowTheirTextLeaveTheOldFileAndAllowANewStart) {
-  TClipSpec spec;
+  TClipParams params;
   fs::path clip = Dir / "clip.avi", out = Dir / "out.vid";
-  ASSERT_TRUE(MakeClip(clip.string(), spec));
+  ASSERT_TRUE(MakeClip(clip.string(), params));
   ASSERT_TRUE(MakeAudioOnlyFile((Dir / "sound.wav").string()));
   std::ofstream(Dir / "notes.mp4") << "Not a video at all.\n";
   std::ofstream(Dir / "soon_gone.avi") << "x";
@@ -194,12 +194,12 @@ TEST_F(ConverterWindow, FailuresShowTheirTextLeaveTheOldFileAndAllowANewStart) {
 }
 
 TEST_F(ConverterWindow, CancelAndCloseLeaveNoFile) {
-  TClipSpec spec;
-  spec.Width = 320;
-  spec.Height = 240;
-  spec.Frames = 1500;
+  TClipParams params;
+  params.Width = 320;
+  params.Height = 240;
+  params.Frames = 1500;
   fs::path in = Dir / "long.avi", out = Dir / "long.vid";
-  ASSERT_TRUE(MakeClip(in.string(), spec));
+  ASSERT_TRUE(MakeClip(in.string(), params));
 
   Select(in);
   Start(out);

@@ -310,11 +310,11 @@ TEST_F(MainWindow, SpaceF3AndPPlayShowAndPauseTheCameraRoute) {
 TEST_F(MainWindow, ConverterButtonOpensOneConverterAndExitEndsItsConversion) {
   const fs::path dir = FConfig / "videos";
   fs::create_directories(dir);
-  TClipSpec spec;
-  spec.Width = 320;
-  spec.Height = 240;
-  spec.Frames = 1500;
-  ASSERT_TRUE(MakeClip((dir / "long.avi").string(), spec));
+  TClipParams params;
+  params.Width = 320;
+  params.Height = 240;
+  params.Frames = 1500;
+  ASSERT_TRUE(MakeClip((dir / "long.avi").string(), params));
   {
     TMainForm form;
     Ready(form);

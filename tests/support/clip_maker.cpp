@@ -44,9 +44,9 @@ void PaintRedOverBlue(uint8_t* Rgb, int Width, int Height) {
     }
 }
 
-bool MakeClip(const std::string& Path, const TClipSpec& Spec, std::string* Why) {
+bool MakeClip(const std::string& Path, const TClipParams& Params, std::string* Why) {
   AVFormatContext* oc = nullptr;
-  if (avformat_alloc_output_context2(&oc, nullptr, Spec.Container, Path.c_str()) < 0 || !oc)
+  if (avformat_alloc_output_context2(&oc, nullptr, Params.Container, Path.c_str()) < 0 || !oc)
     return Fail(Why, "no muxer");
   bool ok = false;
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
@@ -55,17 +55,17 @@ bool MakeClip(const std::string& Path, const TClipSpec& Spec, std::string* Why) 
   AVFrame* frame = av_frame_alloc();
   AVPacket* pkt = av_packet_alloc();
   SwsContext* sws = nullptr;
-  std::vector<uint8_t> rgb(size_t(Spec.Width) * Spec.Height * 3, 128);
+  std::vector<uint8_t> rgb(size_t(Params.Width) * Params.Height * 3, 128);
   do {
     if (!enc || !st || !frame || !pkt) {
       Fail(Why, "no encoder");
       break;
     }
-    enc->width = Spec.Width;
-    enc->height = Spec.Height;
+    enc->width = Params.Width;
+    enc->height = Params.Height;
     enc->pix_fmt = AV_PIX_FMT_YUV420P;
-    enc->time_base = AVRational{Spec.RateDen, Spec.RateNum};
-    enc->framerate = AVRational{Spec.RateNum, Spec.RateDen};
+    enc->time_base = AVRational{Params.RateDen, Params.RateNum};
+    enc->framerate = AVRational{Params.RateNum, Params.RateDen};
     enc->gop_size = 12;
     enc->flags |= AV_CODEC_FLAG_QSCALE;
     enc->global_quality = FF_QP2LAMBDA * 2;  // fine quantiser: colours stay close to what was painted
@@ -89,19 +89,19 @@ bool MakeClip(const std::string& Path, const TClipSpec& Spec, std::string* Why) 
     frame->width = enc->width;
     frame->height = enc->height;
     if (av_frame_get_buffer(frame, 0) < 0) break;
-    sws = sws_getContext(Spec.Width, Spec.Height, AV_PIX_FMT_RGB24, Spec.Width, Spec.Height, AV_PIX_FMT_YUV420P,
+    sws = sws_getContext(Params.Width, Params.Height, AV_PIX_FMT_RGB24, Params.Width, Params.Height, AV_PIX_FMT_YUV420P,
                          SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws) break;
     bool written = true;
-    for (int i = 0; i < Spec.Frames && written; ++i) {
-      if (Spec.Paint) Spec.Paint(i, rgb.data());
+    for (int i = 0; i < Params.Frames && written; ++i) {
+      if (Params.Paint) Params.Paint(i, rgb.data());
       if (av_frame_make_writable(frame) < 0) {
         written = false;
         break;
       }
       const uint8_t* src[1] = {rgb.data()};
-      const int srcStride[1] = {Spec.Width * 3};
-      sws_scale(sws, src, srcStride, 0, Spec.Height, frame->data, frame->linesize);
+      const int srcStride[1] = {Params.Width * 3};
+      sws_scale(sws, src, srcStride, 0, Params.Height, frame->data, frame->linesize);
       frame->pts = i;
       written = Encode(enc, frame, oc, st, pkt);
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct TClipSpec {
+struct TClipParams {
   int Width = 64;
   int Height = 48;
   int RateNum = 25;  // frames per second as a fraction
@@ -17,7 +17,7 @@ struct TClipSpec {
 };
 
 // Writes an MPEG-4 clip; false with the reason in Why when FFmpeg refuses.
-bool MakeClip(const std::string& Path, const TClipSpec& Spec, std::string* Why = nullptr);
+bool MakeClip(const std::string& Path, const TClipParams& Params, std::string* Why = nullptr);
 
 // A one-second 8 kHz mono WAV file: sound only.
 bool MakeAudioOnlyFile(const std::string& Path);

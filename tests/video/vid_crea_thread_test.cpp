@@ -144,17 +144,17 @@ TEST(FrameFit, LargestFitCentredHalvesToEven) {
 
 TEST_F(VidConverter, ClipBecomesLetterboxedVidInStreamOrder) {
   // 2 s of 640 x 480 at 25 fps: red above blue, the green level counting the pictures.
-  TClipSpec spec;
-  spec.Width = 640;
-  spec.Height = 480;
-  spec.Frames = 50;
-  spec.Paint = [&](int i, uint8_t* rgb) {
-    PaintRedOverBlue(rgb, spec.Width, spec.Height);
-    for (size_t p = 1; p < size_t(spec.Width) * spec.Height * 3; p += 3) rgb[p] = uint8_t(i * 4);
+  TClipParams params;
+  params.Width = 640;
+  params.Height = 480;
+  params.Frames = 50;
+  params.Paint = [&](int i, uint8_t* rgb) {
+    PaintRedOverBlue(rgb, params.Width, params.Height);
+    for (size_t p = 1; p < size_t(params.Width) * params.Height * 3; p += 3) rgb[p] = uint8_t(i * 4);
   };
   fs::path in = Dir / "clip.avi", out = Dir / "clip.vid";
   std::string why;
-  ASSERT_TRUE(MakeClip(in.string(), spec, &why)) << why;
+  ASSERT_TRUE(MakeClip(in.string(), params, &why)) << why;
   WriteAll(out, "an older file of that name");
 
   // Several workers encode at once; the records must still come in stream order.
@@ -206,15 +206,15 @@ TEST_F(VidConverter, ClipBecomesLetterboxedVidInStreamOrder) {
 }
 
 TEST_F(VidConverter, NtscRateAndSmallSizeWithRowsOfBlack) {
-  TClipSpec spec;
-  spec.Width = 192;
-  spec.Height = 80;
-  spec.RateNum = 30000;
-  spec.RateDen = 1001;
-  spec.Frames = 5;
-  spec.Paint = [&](int, uint8_t* rgb) { PaintRedOverBlue(rgb, spec.Width, spec.Height); };
+  TClipParams params;
+  params.Width = 192;
+  params.Height = 80;
+  params.RateNum = 30000;
+  params.RateDen = 1001;
+  params.Frames = 5;
+  params.Paint = [&](int, uint8_t* rgb) { PaintRedOverBlue(rgb, params.Width, params.Height); };
   fs::path in = Dir / "ntsc.avi", out = Dir / "ntsc.vid";
-  ASSERT_TRUE(MakeClip(in.string(), spec));
+  ASSERT_TRUE(MakeClip(in.string(), params));
   TWatcher w;
   Convert(w, in, out, 640, 360);
   ASSERT_TRUE(w.Finished) << w.Code;
@@ -263,9 +263,9 @@ TEST_F(VidConverter, PictureSizeChangingMidStreamIsFittedAnew) {
 }
 
 TEST_F(VidConverter, UnusableInputsEndWithTheirCodeAndTouchNothing) {
-  TClipSpec spec;
+  TClipParams params;
   fs::path clip = Dir / "clip.avi";
-  ASSERT_TRUE(MakeClip(clip.string(), spec));
+  ASSERT_TRUE(MakeClip(clip.string(), params));
   ASSERT_TRUE(MakeAudioOnlyFile((Dir / "sound.wav").string()));
   WriteAll(Dir / "notes.mp4", "These are notes, not a video.\nSecond line.\n");
   WriteAll(Dir / "old.vid", "an older file of that name");
@@ -296,12 +296,12 @@ TEST_F(VidConverter, UnusableInputsEndWithTheirCodeAndTouchNothing) {
 }
 
 TEST_F(VidConverter, CancelLeavesNoFileAndTheOldOneAsItWas) {
-  TClipSpec spec;
-  spec.Width = 320;
-  spec.Height = 240;
-  spec.Frames = 1500;
+  TClipParams params;
+  params.Width = 320;
+  params.Height = 240;
+  params.Frames = 1500;
   fs::path in = Dir / "long.avi", out = Dir / "long.vid";
-  ASSERT_TRUE(MakeClip(in.string(), spec));
+  ASSERT_TRUE(MakeClip(in.string(), params));
   WriteAll(out, "keep me");
 
   // Cancelled once pictures flow.
@@ -340,16 +340,16 @@ TEST_F(VidConverter, CancelLeavesNoFileAndTheOldOneAsItWas) {
 }
 
 TEST_F(VidConverter, WriteFailureEndsWithItsCodeAndKeepsTheOldFile) {
-  TClipSpec spec;
-  spec.Width = 320;
-  spec.Height = 240;
-  spec.Frames = 20;
-  spec.Paint = [&](int i, uint8_t* rgb) {
+  TClipParams params;
+  params.Width = 320;
+  params.Height = 240;
+  params.Frames = 20;
+  params.Paint = [&](int i, uint8_t* rgb) {
     // Noise compresses badly, so a few records fill the allowance.
-    for (size_t p = 0; p < size_t(spec.Width) * spec.Height * 3; ++p) rgb[p] = uint8_t((p * 7919 + i * 31) >> 3);
+    for (size_t p = 0; p < size_t(params.Width) * params.Height * 3; ++p) rgb[p] = uint8_t((p * 7919 + i * 31) >> 3);
   };
   fs::path in = Dir / "clip.avi", out = Dir / "clip.vid";
-  ASSERT_TRUE(MakeClip(in.string(), spec));
+  ASSERT_TRUE(MakeClip(in.string(), params));
   WriteAll(out, "keep me");
   // A disk that fills up: no file of this process may grow past 200 KB.
   auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
