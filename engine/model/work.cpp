@@ -152,12 +152,7 @@ void cWork::FreeObject(PObj Obj) {
     Obj->Mai.reset();
   }
   if (Obj->Lig) {
-    const int slot = Obj->Lig->Index;
-    if (slot >= 1 && slot <= SceneLightSlots && LightList[slot].Owner == Obj) {
-      LightList[slot].Used = false;
-      LightList[slot].Active.store(false);
-      LightList[slot].Owner = nullptr;
-    }
+    ReleaseLightSlot(Obj);
     FreeOwnedList(Obj->Lig->LampPost);
     Obj->Lig.reset();
   }
@@ -216,6 +211,7 @@ void cWork::DestroyProject() {
     LightList[i].Used = false;
     LightList[i].Active.store(false);
     LightList[i].Owner = nullptr;
+    LightSetFlag(i, false);
   }
 }
 
@@ -272,9 +268,7 @@ void cWork::Update() {
   if (FPauseSys.load(std::memory_order_relaxed)) return;
   const int32_t cnt = FreeCnt.load(std::memory_order_relaxed);
   if (cnt % 10 == 0) {
-    bool anyOn = false;
-    for (int i = 1; i <= SceneLightSlots; ++i) anyOn = anyOn || LightList[i].Active.load(std::memory_order_relaxed);
-    NoShadow.store(!anyOn, std::memory_order_relaxed);
+    NoShadow.store(!AnyLightOn(), std::memory_order_relaxed);
   }
   // Wraps to 0 at the top of the range instead of overflowing (after years of ticks).
   const int32_t next = cnt == INT32_MAX ? 0 : cnt + 1;

@@ -34,6 +34,11 @@ struct TLightSlot {
   float Specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 inline constexpr int SceneLightSlots = 7;  // slots 1..7
+// What a lamp may be: the light panel's range of intensities, and heights up to the world's extent
+// (a post is one GLU stack per 25 units).
+inline constexpr double MaxLightHeight = WorldLimit;
+inline constexpr float MinLightIntensity = 0.2f;
+inline constexpr float MaxLightIntensity = 1.0f;
 
 // Result of a floor create or update.
 enum class TFloorResult {
@@ -240,6 +245,56 @@ class cWork {
   // The frame's wire pass: every wire as DrawWire draws it, the shared state set once.
   void DrawWires();
 
+  // ---- Links (work_links.cpp)
+  // A new link between the objects ObjId1 and ObjId2 (LinkId 0 draws a free identifier), or with
+  // UpdateOnly the link LinkId restyled and re-pointed in place. nullptr, nothing changed, without a
+  // project, for ObjId1 = ObjId2, an unknown LinkId, or no free identifier. The objects need not
+  // exist yet (a project file names them); a link whose object is missing goes at DelGarbageLinks.
+  // ColorId outside the presets reads as White; TypeId above 4 draws as the dash of style 1.
+  PLink CreateLink(bool UpdateOnly, uint16_t ObjId1, uint16_t ObjId2, uint8_t ColorId, uint8_t TypeId,
+                   uint16_t LinkId);
+  // Removes and frees Link; nothing for nullptr or a link not in the list.
+  void DeleteLink(PLink Link);
+  PLink FindLinkById(uint16_t Id) const;
+  uint16_t CreateLinkId() const;  // 0 when every identifier is taken
+  // The first two selected objects in ObjList order.
+  bool FindTwoObjects(PObj& Obj1, PObj& Obj2);
+  // The first link in list order between the two objects, in either order.
+  PLink FindExistingLink(PObj Obj1, PObj Obj2);
+  // Links the two selected objects, or restyles the link between them; without two selected
+  // objects the user is told and nothing changes.
+  PLink FindAndConnectLink(uint8_t ColorId, uint8_t TypeId);
+  // Deletes the link between the two selected objects (told when fewer than two are selected).
+  void FindAndDeleteLink();
+  // Deletes every link one of whose objects no longer exists.
+  void DelGarbageLinks();
+  void DrawLink(PLink Link);
+  // The frame's link pass: every link as DrawLink draws it, the shared state set once.
+  void DrawLinks();
+
+  // ---- Lights (work_lights.cpp)
+  // A new lamp (LightId 0 draws a free identifier), or with UpdateOnly the lamp LightId rebuilt in
+  // place (it keeps its light slot). Loc.Z below 0 is raised to 0; Height is limited to
+  // 0..MaxLightHeight and Intensity to MinLightIntensity..MaxLightIntensity, the user told when
+  // they were out of range. nullptr, nothing changed, without a project, for an unknown identifier or
+  // one of another kind, a position, height or intensity that is not a number, or no free identifier.
+  PObj CreateLight(bool UpdateOnly, bool Active, int ColorId, TVertex Loc, double Height, float Intensity,
+                   uint16_t FloorId, uint16_t LightId);
+  // Switches a lamp on or off (a route's action script, a click); its slot and shadow follow. A lamp
+  // without a slot asks for one, even to be switched off.
+  void TurnLight(PObj Obj, bool Activate);
+  // Gives a lamp without a slot the first free one; when all seven are taken, the slot of the lamp
+  // farthest from the camera's eye, which is switched off and keeps no slot.
+  void AttachLight(PObj Obj);
+  // Copies the lamp's position, colours and switch into its slot and the OpenGL light record.
+  void UpdateLight(PObj Obj);
+  // Frees the lamp's slot (its OpenGL light off), then DelGarbageLinks; the caller frees the object.
+  void DeleteLight(PObj Obj);
+  uint32_t BuildBulbList(double Height);
+  uint32_t BuildLampPostList(double Height);
+  // Some slot is switched on. Timer thread: reads only the slots' atomic flags.
+  bool AnyLightOn() const;
+
   // ---- Object drawing (work_objects_draw.cpp)
   void DrawObject(PObj Obj);
   void DrawObjectOverlay(PObj Obj);
@@ -319,6 +374,8 @@ class cWork {
   void ReindexObjId(uint16_t Id);
   void DeleteOneObj(PObj Obj);       // unlinks and frees one object of ObjList (cursor on it)
   void DropDeadLinks();
+  void ReindexLinkId(uint16_t Id);
+  void ReleaseLightSlot(PObj Obj);  // the lamp's slot freed and its OpenGL light flagged off
   void ReleaseDeviceList(PObj Obj);  // its display list and its texture reference
   uint32_t AcquireDevTexture(uint32_t UID);
   void ReleaseDevTexture(uint32_t UID);

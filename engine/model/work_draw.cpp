@@ -309,6 +309,7 @@ void cWork::Draw() {
   for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) DrawObject(static_cast<PObj>(ObjList->Current()));
 
   DrawWires();
+  DrawLinks();
 
   if (!ObjList->IsEmpty()) {
     glPushAttrib(GL_CURRENT_BIT);

@@ -306,22 +306,6 @@ void cWork::DeleteOneObj(PObj Obj) {
   if (indexed) ReindexObjId(id);
 }
 
-void cWork::DropDeadLinks() {
-  if (!LinkList) return;
-  for (LinkList->First(); !LinkList->Eof();) {
-    auto* l = static_cast<PLink>(LinkList->Current());
-    if (l && (!FindObjectById(l->ObjId1) || !FindObjectById(l->ObjId2))) {
-      LinkList->Delete();
-      LinkIndex.Remove(l->Id, l);
-      ForgetReferences(l);
-      if (Selection) Selection->DeleteObject(l);
-      delete l;
-    } else {
-      LinkList->Next();
-    }
-  }
-}
-
 int cWork::DeleteObj(PObj Obj) {
   if (!ObjList) return 0;
   int count = 0;
@@ -396,6 +380,8 @@ void cWork::ObjectMoved(PObj Obj, bool RouteWires) {
     UpdateConnPoints(Obj, RouteWires);
     UpdatePortShapes(Obj);
   }
+  // A lamp's light moves with it.
+  if (Obj->Lig) UpdateLight(Obj);
   if (PFloor below = FindLowerFloor(Obj, Obj->Kind)) Obj->FloorId = below->Id;
   if (Selection) Selection->UpdateObjectPos(Obj->Pos, Obj);
   UpdateShadow(Obj);

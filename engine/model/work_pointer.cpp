@@ -216,14 +216,16 @@ void cWork::ClickedObject(void* RefData, uint8_t RefType, const TVertex& Pos, do
     switch (RefType) {
       case KndFloor: {
         auto* f = static_cast<PFloor>(RefData);
-        if (Act == ActCreateDevice || Act == ActCreateNode) {
+        if (Act == ActCreateDevice || Act == ActCreateNode || Act == ActCreateLight) {
           const TCreateParams p = Shell.CreateParams ? Shell.CreateParams() : TCreateParams{};
           ProjectModified.store(true);
           if (Act == ActCreateDevice)
             CreateDevice(false, Pos, p.DevColorId, DeviceSize, p.DevName, p.DevDesc, p.DevUID, p.DevTexRot, f->Id, 0);
-          else
+          else if (Act == ActCreateNode)
             CreateNode(false, VecAdd(Pos, TVertex{0, 0, 50}), p.NodeColorId, NodeSize, p.NodeLabel,
                        p.NodeConcealable, f->Id, 0);
+          else
+            CreateLight(false, p.LightActive, p.LightColorId, Pos, p.LightHeight, p.LightIntensity, f->Id, 0);
         } else if (Act == ActPickPos) {
           finalPick(KndFloor, f->Name, f->Id);
         }
@@ -254,6 +256,13 @@ void cWork::ClickedObject(void* RefData, uint8_t RefType, const TVertex& Pos, do
         auto* port = static_cast<PPort>(RefData);
         if (port->SocketOnly) PortFromPlaceholder(port);
         else port->IsSelected = !port->IsSelected;
+        return;
+      }
+      case KndLight: {
+        auto* o = static_cast<PObj>(RefData);
+        if (!o->Lig) return;
+        ProjectModified.store(true);
+        TurnLight(o, !o->Lig->Active);
         return;
       }
       case KndAux:
