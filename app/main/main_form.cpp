@@ -366,8 +366,9 @@ void TMainForm::FormShow() {
   SetupViewport();
   Work->InitProject();
   ProjectModified.store(false);
-  // The default project: one floor.
+  // The default project: one floor and one lamp on it, switched on, so shadows show from the start.
   Work->CreateFloor(false, TVertex{0, 0, 0}, 1800, 1200, 0, 0, "Floor 1", "", 0);
+  Work->CreateLight(false, true, 6, TVertex{0, 0, 0}, 250.0, 0.6f, 0, 0);
   Work->UnHideAll();
 
   // The keyboard: key events of the view become the scene's shortcut and camera keys.

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -16,6 +20,7 @@
 
 #include "app/main/gl_panel.h"
 #include "app/main/main_form.h"
+#include "app/main/panels/object_panels.h"
 #include "base/support.h"
 #include "engine/gl/glview.h"
 #include "engine/gl/lights.h"
@@ -204,7 +209,14 @@ TEST_F(MainWindow, AClickInDeviceModePlacesADeviceAndDeleteModeRemovesIt) {
   ASSERT_NE(Work, nullptr);
   QWidget* view = form.OpenGLPanel();
   const QPoint centre(view->width() / 2, view->height() / 2);
-  auto objects = [] { return Work->ObjList ? Work->ObjList->Count() : -1; };
+  // Devices only: the default project has its lamp.
+  auto objects = [] {
+    if (!Work->ObjList) return -1;
+    int n = 0;
+    for (Work->ObjList->First(); !Work->ObjList->Eof(); Work->ObjList->Next())
+      n += static_cast<PObj>(Work->ObjList->Current())->Kind == KndDevice;
+    return n;
+  };
   auto settle = [&form](int frames) {
     const uint64_t f = form.FramesDrawn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.FramesDrawn() >= f + uint64_t(frames); }, 30000));
@@ -219,9 +231,10 @@ TEST_F(MainWindow, AClickInDeviceModePlacesADeviceAndDeleteModeRemovesIt) {
   QTest::mouseClick(view, Qt::LeftButton, {}, centre);
   settle(5);
   ASSERT_EQ(objects(), 1) << "the click on the floor placed no device";
-  Work->ObjList->First();
-  auto* dev = static_cast<PObj>(Work->ObjList->Current());
-  EXPECT_EQ(dev->Kind, KndDevice);
+  PObj dev = nullptr;
+  for (Work->ObjList->First(); !Work->ObjList->Eof(); Work->ObjList->Next())
+    if (static_cast<PObj>(Work->ObjList->Current())->Kind == KndDevice) dev = static_cast<PObj>(Work->ObjList->Current());
+  ASSERT_NE(dev, nullptr);
   EXPECT_NEAR(dev->Pos.Z, 0.0, 0.5);
   EXPECT_LT(std::abs(dev->Pos.X), 50.0);  // the view's centre looks at the middle of the floor
   EXPECT_GT(dev->Pos.Y, 0.0);
@@ -342,6 +355,62 @@ TEST_F(MainWindow, ConverterButtonOpensOneConverterAndExitEndsItsConversion) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"long.avi"});
+}
+
+TEST_F(MainWindow, TheDefaultLampLightsTheSceneAndTheLightPanelMakesLamps) {
+  TMainForm form;
+  Ready(form);
+  ASSERT_NE(Work, nullptr);
+  auto settle = [&form](int frames) {
+    const uint64_t f = form.FramesDrawn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.FramesDrawn() >= f + uint64_t(frames); }, 30000));
+  };
+  // The default project's lamp is on in slot 1, so shadows are drawn from the start.
+  ASSERT_EQ(Work->ObjList->Count(), 1);
+  Work->ObjList->First();
+  auto* lamp = static_cast<PObj>(Work->ObjList->Current());
+  ASSERT_EQ(lamp->Kind, KndLight);
+  EXPECT_TRUE(lamp->Lig->Active);
+  EXPECT_EQ(lamp->Lig->Index, 1);
+  EXPECT_EQ(lamp->Lig->Height, 250.0);
+  EXPECT_EQ(lamp->Color.Id, 6);
+  EXPECT_TRUE(LightEnabled[1]);
+  settle(10);
+  EXPECT_FALSE(Work->NoShadow.load());
+  EXPECT_FALSE(ProjectModified.load());
+
+  // A lamp made by the panel's Apply (switched off: what shows is its post and bulb, drawn from the
+  // lists Apply compiled outside the frame).
+  form.SetEditMode(11, 0);
+  settle(3);
+  auto grab = [&form] { return form.OpenGLPanel()->grabFramebuffer(); };
+  const QImage before = grab();
+  TObjectPanels* panels = form.ObjectPanels();
+  panels->findChild<QLineEdit*>("LightXEdit")->setText("300");
+  panels->findChild<QLineEdit*>("LightYEdit")->setText("300");
+  panels->findChild<QCheckBox*>("LightActiveCheck")->setChecked(false);
+  panels->findChild<QPushButton*>("ApplyLightBt")->click();
+  ASSERT_EQ(Work->ObjList->Count(), 2);
+  settle(3);
+  const QImage after = grab();
+  ASSERT_EQ(before.size(), after.size());
+  int changed = 0;
+  for (int y = 0; y < after.height() - 120; ++y)  // the messages at the bottom left aside
+    for (int x = 0; x < after.width(); ++x) {
+      const QColor a(before.pixel(x, y)), b(after.pixel(x, y));
+      changed += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
+    }
+  EXPECT_GT(changed, 300) << "the new lamp's post and bulb are not in the picture";
+
+  // The line-style lists of the link and wire panels fit the column.
+  auto* column = qobject_cast<QScrollArea*>(form.LeftPanelGroup());
+  ASSERT_NE(column, nullptr);
+  for (uint8_t mode : {9, 7}) {
+    form.SetEditMode(mode, 0);
+    QTest::qWait(50);
+    EXPECT_LE(column->widget()->width(), column->viewport()->width()) << "mode " << int(mode);
+  }
+  form.close();
 }
 
 int main(int argc, char** argv) {

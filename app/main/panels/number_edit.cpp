@@ -46,8 +46,10 @@ TNumberEdit::TNumberEdit(const QString& objectName, const QString& label, QWidge
   });
 }
 
-void TNumberEdit::SetValue(double v) {
-  FShown = QString::fromStdString(FloatToText1(v));
+void TNumberEdit::SetValue(double v) { SetValue(v, QString::fromStdString(FloatToText1(v))); }
+
+void TNumberEdit::SetValue(double v, const QString& shown) {
+  FShown = shown;
   FExact = v;
   FHasExact = std::isfinite(v);
   setText(FShown);

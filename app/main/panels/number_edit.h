@@ -29,6 +29,8 @@ class TNumberEdit : public QLineEdit {
   const QString& Label() const { return FLabel; }
   // Shows `v` with one decimal and keeps `v` itself until the text is changed.
   void SetValue(double v);
+  // Shows `shown` for `v` (a height as a whole number) and keeps `v` itself, likewise.
+  void SetValue(double v, const QString& shown);
   // Shows plain text ("0", "250", ""); the value is read from the text.
   void SetPlainText(const QString& text);
   // The field's value: the kept one while the text is what the program showed, else the text read

@@ -44,6 +44,12 @@ QImage LoadQuestThumb() {
   return img.convertToFormat(QImage::Format_RGB888).scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// A line-style list as wide as the column allows: its longest sample would push the panel out of it.
+void NarrowStyleCombo(QComboBox* c) {
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c->setMinimumContentsLength(12);
+}
+
 QLabel* SmallLabel(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   return l;
@@ -267,6 +273,7 @@ void TObjectPanels::BuildWirePanel() {
   WireTypeCombo = new QComboBox(p->Body());
   WireTypeCombo->setObjectName("WireTypeCombo");
   for (const char* n : LineStyleNames) WireTypeCombo->addItem(QString::fromUtf8(n));
+  NarrowStyleCombo(WireTypeCombo);
   typeRow->addWidget(WireTypeCombo, 1);
   p->BodyLayout()->addLayout(typeRow);
   ReverseWireCheck = new QCheckBox("Reverse path", p->Body());
@@ -288,6 +295,7 @@ void TObjectPanels::BuildLinkPanel() {
   LinkTypeCombo = new QComboBox(p->Body());
   LinkTypeCombo->setObjectName("LinkTypeCombo");
   for (const char* n : LineStyleNames) LinkTypeCombo->addItem(QString::fromUtf8(n));
+  NarrowStyleCombo(LinkTypeCombo);
   typeRow->addWidget(LinkTypeCombo, 1);
   p->BodyLayout()->addLayout(typeRow);
   auto* row = new QHBoxLayout();
@@ -298,6 +306,8 @@ void TObjectPanels::BuildLinkPanel() {
   row->addStretch(1);
   row->addWidget(ApplyLinkBt);
   p->BodyLayout()->addLayout(row);
+  connect(ApplyLinkBt, &QPushButton::clicked, this, [this] { ApplyLinkBtClick(); });
+  connect(DeleteLinkBt, &QPushButton::clicked, this, [this] { DeleteLinkBtClick(); });
 }
 
 void TObjectPanels::BuildLightPanel() {
@@ -333,6 +343,7 @@ void TObjectPanels::BuildLightPanel() {
   row->addStretch(1);
   row->addWidget(ApplyLightBt);
   p->BodyLayout()->addLayout(row);
+  connect(ApplyLightBt, &QPushButton::clicked, this, [this] { ApplyLightBtClick(); });
 }
 
 void TObjectPanels::BuildDisplayPanel() {

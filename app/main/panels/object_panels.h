@@ -52,16 +52,23 @@ class TObjectPanels : public QWidget {
   // Create mode: joins the two selected free ports; edit mode: re-colours, re-styles and reverses
   // the wire under edit in place.
   void ApplyWireBtClick();
+  // Links the two selected objects, or restyles their link (create and edit mode alike).
+  void ApplyLinkBtClick();
+  void DeleteLinkBtClick();
+  // Create mode: a new lamp from the panel; edit mode: the lamp under edit rebuilt in place.
+  void ApplyLightBtClick();
 
   // ---- Edit entries: the popup menu's record in Work->MenuInfo, or a record by identifier.
   void EditFloorBtClick();
   void EditDeviceBtClick();
   void EditNodeBtClick();
   void EditWireBtClick();  // the popup menu's port, when it carries a wire
+  void EditLightBtClick();
   bool EditFloor(uint16_t Id);
   bool EditDevice(uint16_t Id);
   bool EditNode(uint16_t Id);
   bool EditWire(uint16_t Id);
+  bool EditLight(uint16_t Id);
 
   // ---- Position picking
   void PickPosBtClick(QToolButton* Sender);
@@ -125,6 +132,7 @@ class TObjectPanels : public QWidget {
   std::optional<TVertex> ReadPosition(const TPosEdits& e);
   void ReportNoNumber(TNumberEdit* edit);
   std::optional<int> ReadFloorSide(TNumberEdit* edit);
+  std::optional<double> ReadLightHeight();
   void ShowPosition(const TPosEdits& e, const TVertex& v);
   void ClearPosition(const TPosEdits& e);
   void SetPosText(const TPosEdits& e, const QString& text);
@@ -201,4 +209,11 @@ class TObjectPanels : public QWidget {
   TVertex FBakTemp;        // the X, Y, Z as numbers when the pick began
   TNumberEditState FBakPos[3];  // and the fields exactly as they were, restored when it is cancelled
   QImage FQuestThumb;
+  // The intensity of the lamp under edit as it was loaded, used while the level track shows it
+  // unmoved: the track's whole percent must not change a lamp that Apply leaves alone.
+  struct {
+    uint16_t Id = 0;
+    int Level = -1;
+    float Intensity = 0.0f;
+  } FLightLoaded;
 };
