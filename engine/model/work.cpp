@@ -92,6 +92,7 @@ void cWork::InitProject() {
   ObjIndex.Clear();
   WireIndex.Clear();
   LinkIndex.Clear();
+  FLinkIdDuplicates = 0;
 
   for (int i = 1; i <= SceneLightSlots; ++i) {
     TLightSlot& s = LightList[i];
@@ -189,6 +190,7 @@ void cWork::DestroyProject() {
     LinkList.reset();
   }
   LinkIndex.Clear();
+  FLinkIdDuplicates = 0;
 
   // Wires go before the objects, in one walk, so that no object deletes its wires one by one.
   FreeAllWires();

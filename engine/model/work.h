@@ -374,7 +374,9 @@ class cWork {
   void ReindexObjId(uint16_t Id);
   void DeleteOneObj(PObj Obj);       // unlinks and frees one object of ObjList (cursor on it)
   void DropDeadLinks();
-  void ReindexLinkId(uint16_t Id);
+  // After links of these identifiers left the index: the next link with such an identifier (a
+  // file may carry duplicates) takes its place. One walk, and none while no duplicate exists.
+  void ReindexLinkIds(const std::vector<uint16_t>& Ids);
   void ReleaseLightSlot(PObj Obj);  // the lamp's slot freed and its OpenGL light flagged off
   void ReleaseDeviceList(PObj Obj);  // its display list and its texture reference
   uint32_t AcquireDevTexture(uint32_t UID);
@@ -398,6 +400,7 @@ class cWork {
   void FreeAllWires();  // every wire, its ports left unconnected
 
   std::atomic<bool> FPauseSys{false};
+  int FLinkIdDuplicates = 0;  // links whose identifier another link holds in LinkIndex
   int FWinWidth = 0;
   int FWinHeight = 0;
   bool FShowNodes = true;

@@ -1,6 +1,8 @@
 // Links: logical connections between two objects, kept by object identifier and drawn as a
 // straight, optionally stippled, line between the objects' positions. Creation and restyling from
 // the two selected objects, look-up, deletion and the removal of links whose objects are gone.
+#include <array>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/gl/colors.h"
@@ -26,17 +28,13 @@ uint16_t cWork::CreateLinkId() const {
   return DrawFreeId([this](uint16_t id) { return LinkIndex.Contains(id); });
 }
 
-// After the indexed link of Id left, the next link with that Id (a file may carry duplicates)
-// takes its place, so look-ups keep giving the first one in list order.
-void cWork::ReindexLinkId(uint16_t Id) {
-  if (!LinkList || Id == 0 || LinkIndex.Contains(Id)) return;
+void cWork::ReindexLinkIds(const std::vector<uint16_t>& Ids) {
+  if (!LinkList || FLinkIdDuplicates <= 0 || Ids.empty()) return;
+  const std::unordered_set<uint16_t> wanted(Ids.begin(), Ids.end());
   LinkList->PushLocation();
-  for (LinkList->First(); !LinkList->Eof(); LinkList->Next()) {
+  for (LinkList->First(); !LinkList->Eof() && FLinkIdDuplicates > 0; LinkList->Next()) {
     auto* l = static_cast<PLink>(LinkList->Current());
-    if (l && l->Id == Id) {
-      LinkIndex.Add(Id, l);
-      break;
-    }
+    if (l && wanted.count(l->Id) && LinkIndex.Add(l->Id, l)) --FLinkIdDuplicates;
   }
   LinkList->PopLocation();
 }
@@ -68,7 +66,8 @@ PLink cWork::CreateLink(bool UpdateOnly, uint16_t ObjId1, uint16_t ObjId2, uint8
   l->ObjId2 = ObjId2;
   if (!UpdateOnly) {
     LinkList->Add(l);
-    LinkIndex.Add(l->Id, l);  // a duplicate from a file keeps the first link indexed
+    // A duplicate from a file keeps the first link indexed.
+    if (!LinkIndex.Add(l->Id, l)) ++FLinkIdDuplicates;
   }
   return l;
 }
@@ -78,9 +77,10 @@ void cWork::DeleteLink(PLink Link) {
   LinkList->Delete();
   const uint16_t id = Link->Id;
   const bool indexed = LinkIndex.Remove(id, Link);
+  if (!indexed && FLinkIdDuplicates > 0) --FLinkIdDuplicates;
   ForgetReferences(Link);
   delete Link;
-  if (indexed) ReindexLinkId(id);
+  if (indexed) ReindexLinkIds({id});
 }
 
 // Objects are looked up in their index, never by walking ObjList: this runs from inside object
@@ -96,11 +96,12 @@ void cWork::DelGarbageLinks() {
     }
     LinkList->Delete();
     if (LinkIndex.Remove(l->Id, l)) freedIds.push_back(l->Id);
+    else if (FLinkIdDuplicates > 0) --FLinkIdDuplicates;
     ForgetReferences(l);
     delete l;
     if (LinkList->IsEmpty()) break;
   }
-  for (uint16_t id : freedIds) ReindexLinkId(id);
+  ReindexLinkIds(freedIds);
 }
 
 void cWork::DropDeadLinks() { DelGarbageLinks(); }
@@ -198,32 +199,32 @@ void cWork::DrawLink(PLink Link) {
 
 void cWork::DrawLinks() {
   if (!LinkList || LinkList->IsEmpty()) return;
-  // The state of DrawLink, set once for the whole pass; only the stipple changes between links.
+  // A software renderer pays dearly for each stipple change, so the links are drawn grouped by
+  // line style (in list order within a group); lines of one pass overlap too little for the order
+  // to show.
+  constexpr int kStyles = 5;
+  std::array<std::vector<const TLink*>, kStyles> groups;
+  for (LinkList->First(); !LinkList->Eof(); LinkList->Next())
+    if (const auto* l = static_cast<const TLink*>(LinkList->Current()))
+      groups[l->TypeId < kStyles ? l->TypeId : 1].push_back(l);  // unknown styles draw as style 1
+
+  // The state of DrawLink, set once for the whole pass.
   glDisable(GL_LIGHTING);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_LINE_SMOOTH);
   glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
-  int curFactor = -1;
-  uint16_t curPattern = 0;
-  bool stippling = false;
-  for (LinkList->First(); !LinkList->Eof(); LinkList->Next()) {
-    const auto* l = static_cast<const TLink*>(LinkList->Current());
-    if (!l) continue;
+  for (int style = 0; style < kStyles; ++style) {
+    if (groups[style].empty()) continue;
     int factor = 0;
     uint16_t pattern = 0;
-    const bool stippled = WireStipple(l->TypeId, factor, pattern);
-    if (stippled != stippling) {
-      if (stippled) glEnable(GL_LINE_STIPPLE);
-      else glDisable(GL_LINE_STIPPLE);
-      stippling = stippled;
-    }
-    if (stippled && (factor != curFactor || pattern != curPattern)) {
+    if (WireStipple(static_cast<uint8_t>(style), factor, pattern)) {
       glLineStipple(factor, pattern);
-      curFactor = factor;
-      curPattern = pattern;
+      glEnable(GL_LINE_STIPPLE);
+    } else {
+      glDisable(GL_LINE_STIPPLE);
     }
-    LinkStrip(*this, *l);
+    for (const TLink* l : groups[style]) LinkStrip(*this, *l);
   }
   glPopAttrib();
   glDisable(GL_LINE_SMOOTH);

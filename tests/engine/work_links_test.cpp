@@ -113,6 +113,9 @@ TEST_F(LinkTest, LinksGoWithTheirObjects) {
   PObj c = Node({0, 200, 10});
   PObj lamp = work->CreateLight(false, true, 6, {0, -200, 0}, 100, 0.6f, 0, 0);
   ASSERT_NE(lamp, nullptr);
+  // A file's duplicate identifier: once the first holder goes, the second is found by it.
+  work->CreateLink(false, b->Id, a->Id, 0, 0, 500);
+  PLink dup = work->CreateLink(false, c->Id, lamp->Id, 0, 0, 500);
   const uint16_t abId = work->CreateLink(false, a->Id, b->Id, 0, 0, 0)->Id;
   work->CreateLink(false, b->Id, c->Id, 0, 0, 0);
   PLink ca = work->CreateLink(false, c->Id, a->Id, 0, 0, 0);
@@ -120,10 +123,11 @@ TEST_F(LinkTest, LinksGoWithTheirObjects) {
   // A project file may name an object that is not there: the link waits for the next collection.
   PLink dangling = work->CreateLink(false, b->Id, 60000, 0, 0, 0);
   const uint16_t danglingId = dangling->Id;
-  EXPECT_EQ(work->LinkList->Count(), 5);
+  EXPECT_EQ(work->LinkList->Count(), 7);
 
   EXPECT_EQ(work->DeleteObj(b), 1);
-  EXPECT_EQ(Links(), (std::vector<PLink>{ca, lampA})) << "deleting b drops every link of b at once";
+  EXPECT_EQ(Links(), (std::vector<PLink>{dup, ca, lampA})) << "deleting b drops every link of b at once";
+  EXPECT_EQ(work->FindLinkById(500), dup);
   EXPECT_EQ(work->FindLinkById(danglingId), nullptr);
   EXPECT_EQ(work->FindLinkById(abId), nullptr);
 
