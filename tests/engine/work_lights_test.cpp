@@ -338,3 +338,23 @@ TEST_F(LightTest, ALampLightsTheFloorWhenTheCameraLightIsOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// The project reader builds scenes in tests that have no OpenGL context: a lamp is still made,
+// only without display lists.
+TEST(LightWithoutGl, ALampIsMadeWithoutAContext) {
+  LightsReset();
+  cWork w;
+  w.InitProject();
+  PObj lamp = w.CreateLight(false, true, 6, {0, 0, 0}, 250, 0.6f, 0, 0);
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(lamp->Lig->Index, 1);
+  EXPECT_TRUE(w.AnyLightOn());
+  EXPECT_NE(w.CreateLink(false, lamp->Id, 9, 0, 0, 0), nullptr);
+  w.DeleteObj(lamp);
+  EXPECT_TRUE(w.LinkList->IsEmpty());
+  LightsReset();
+}
+
+}  // namespace
