@@ -104,6 +104,7 @@ void cWork::DelGarbageLinks() {
   ReindexLinkIds(freedIds);
 }
 
+// The object deletions call this once they are done.
 void cWork::DropDeadLinks() { DelGarbageLinks(); }
 
 // ---- The two selected objects
