@@ -15,3 +15,11 @@ std::string SettingsFolderPath(const std::string& name);
 // left untouched, and false is returned. A replaced file keeps its permission bits.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Removes the temporary files that a write of `path` left behind when its process was killed
+// (those of a process that no longer runs, or older than a minute). Returns how many went.
+int RemoveStaleTempFiles(const std::string& path);
+
+// Renames `path` (a file or a folder) to `path` + "." + `tag`, or `path` + "." + `tag` + "-2", "-3", ...
+// when that name is taken, never replacing anything. The new path, or empty with `why` set.
+std::string KeepAside(const std::string& path, const std::string& tag, std::string* why = nullptr);

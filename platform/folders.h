@@ -1,5 +1,6 @@
 #pragma once
-// The user's application-data folder: $XDG_CONFIG_HOME, else ~/.config. Empty when neither is known.
+// The user's application-data folder: $XDG_CONFIG_HOME, else $HOME/.config, else the account's home
+// folder (password database) + "/.config". Empty when none is known; never relative.
 #include <string>
 
 std::string AppDataFolder();

@@ -1,82 +1,181 @@
 #include "app/settings/settings.h"
 
-// UTF-8 text in, UTF-8 text out: no wide-character converter needed.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <system_error>
 
 #include "base/folders.h"
 #include "resources/resources.h"
 
 namespace {
 
-// Loads the file into the ini object; a missing file is an empty ini. False when it exists but
-// cannot be read (we must then not overwrite it).
-bool LoadIni(const std::string& file, CSimpleIniA& ini) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return true;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  return ini.LoadData(text) >= 0;
+constexpr const char* General = "General";
+constexpr const char* Libraries = "Libraries";
+
+std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool StoreIni(const std::string& file, CSimpleIniA& ini) {
-  std::string text;
-  if (ini.Save(text) < 0) return false;
-  return WriteFileAtomic(file, text);
+// Reads, changes and writes the file as one step; the file is left alone when it cannot be read
+// as a settings file.
+template <typename Change>
+bool Rewrite(const std::string& file, std::string* why, Change&& change) {
+  if (file.empty()) {
+    if (why) *why = "there is no settings folder";
+    return false;
+  }
+  TSettingsFile f = LoadSettingsFile(file);
+  if (f.State == TSettingsFile::Damaged) {
+    if (why) *why = f.Problem;
+    return false;
+  }
+  if (!change(f.Ini)) {
+    if (why) *why = "a value cannot be stored in the settings file";
+    return false;
+  }
+  if (!WriteFileAtomic(file, f.Ini.Text())) {
+    if (why) *why = "the file cannot be written";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-TStartSettings ReadStartSettings(const std::string& file) {
+TStartSettings StartSettingsOf(const TIniText& ini) {
   TStartSettings s;
-  CSimpleIniA ini;
-  ini.SetUnicode(true);
-  if (!LoadIni(file, ini)) {
-    s.Readable = false;
-    return s;
-  }
-  s.Version = ini.GetValue("General", "Version", "");
-  s.HasLibraryKeys = ini.GetSectionSize("Libraries") > 0;
+  s.Version = ini.Get(General, "Version").value_or("");
+  s.HasLibraryKeys = ini.KeyCount(Libraries) > 0;
   for (int i = 1;; ++i) {
-    const char* v = ini.GetValue("Libraries", std::to_string(i).c_str(), nullptr);
+    std::optional<std::string> v = ini.Get(Libraries, std::to_string(i));
     if (!v) break;
-    s.Libraries.emplace_back(v);
+    s.Libraries.push_back(std::move(*v));
   }
   return s;
 }
 
-bool SaveIniVersion(const std::string& file) {
-  CSimpleIniA ini;
-  ini.SetUnicode(true);
-  if (!LoadIni(file, ini)) return false;
-  ini.SetValue("General", "Version", SettingsVersion);
-  return StoreIni(file, ini);
+TSettingsFile LoadSettingsFile(const std::string& file) {
+  TSettingsFile f;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT) return f;  // Missing
+    f.State = TSettingsFile::Damaged;
+    f.Problem = ErrnoText(err);
+    return f;
+  }
+  struct stat st;
+  std::string bytes;
+  if (::fstat(fd, &st) != 0) {
+    f.Problem = ErrnoText(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    f.Problem = "it is a folder";
+  } else if (!S_ISREG(st.st_mode)) {
+    f.Problem = "it is not a regular file";
+  } else {
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        f.Problem = ErrnoText(errno);
+        break;
+      }
+      if (n == 0) break;
+      bytes.append(buf, static_cast<size_t>(n));
+      if (bytes.size() > TIniText::MaxBytes) break;  // Parse says it is too large
+    }
+  }
+  ::close(fd);
+  if (f.Problem.empty()) {
+    if (std::optional<TIniText> ini = TIniText::Parse(bytes, &f.Problem)) {
+      f.State = TSettingsFile::Good;
+      f.Ini = std::move(*ini);
+      return f;
+    }
+  }
+  f.State = TSettingsFile::Damaged;
+  return f;
 }
 
-bool SaveIniLibraries(const std::string& file, const std::vector<std::string>& paths) {
-  CSimpleIniA ini;
-  ini.SetUnicode(true);
-  if (!LoadIni(file, ini)) return false;
-  ini.Delete("Libraries", nullptr);
-  for (size_t i = 0; i < paths.size(); ++i)
-    ini.SetValue("Libraries", std::to_string(i + 1).c_str(), paths[i].c_str());
-  return StoreIni(file, ini);
+TStartSettings ReadStartSettings(const std::string& file) {
+  const TSettingsFile f = LoadSettingsFile(file);
+  return f.State == TSettingsFile::Good ? StartSettingsOf(f.Ini) : TStartSettings{};
 }
 
-std::vector<std::string> StartLibraryList(const TStartSettings& s, const std::string& settingsFolder) {
+bool SaveIniVersion(const std::string& file, std::string* why) {
+  return Rewrite(file, why, [](TIniText& ini) { return ini.Set(General, "Version", SettingsVersion); });
+}
+
+bool SaveIniLibraries(const std::string& file, const std::vector<std::string>& paths, std::string* why) {
+  return Rewrite(file, why, [&paths](TIniText& ini) {
+    ini.EraseSection(Libraries);
+    for (size_t i = 0; i < paths.size(); ++i)
+      if (!ini.Set(Libraries, std::to_string(i + 1), paths[i])) return false;
+    return true;
+  });
+}
+
+std::vector<std::string> StartLibraryList(const TStartSettings& s, const std::string& settingsFolder,
+                                          std::string* problem) {
   if (s.HasLibraryKeys) return s.Libraries;
+  // Without a settings folder the built-in library has no place: nothing goes into the current folder.
+  if (settingsFolder.empty()) return {};
   const std::string path = settingsFolder + "Computing.kvl";
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    if (TResource lib = FindResource("LibComputing"))
-      WriteFileAtomic(path, std::string(reinterpret_cast<const char*>(lib.Data), lib.Size));
+  if (!Exists(path)) {
+    TResource lib = FindResource("LibComputing");
+    if (lib && !WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(lib.Data), lib.Size)) && problem)
+      *problem = "The built-in library could not be written to \"" + path + "\".";
   }
   return {path};
+}
+
+TSettingsStart OpenSettingsAtStart(const std::string& settingsFolder, const std::string& settingsFile) {
+  TSettingsStart r;
+  if (settingsFile.empty()) {
+    r.Usable = false;
+    r.Messages.push_back(
+        "No settings folder could be found or made (HOME and XDG_CONFIG_HOME name none that can be used). "
+        "Settings are not saved in this session.");
+    return r;
+  }
+  // A write killed half-way leaves its temporary file beside the target.
+  RemoveStaleTempFiles(settingsFile);
+  RemoveStaleTempFiles(settingsFolder + "Computing.kvl");
+
+  TSettingsFile f = LoadSettingsFile(settingsFile);
+  if (f.State == TSettingsFile::Damaged) {
+    // Never written over: the file is kept aside and the program starts with new settings.
+    std::string why;
+    const std::string aside = KeepAside(settingsFile, "unreadable", &why);
+    if (aside.empty()) {
+      r.Usable = false;
+      r.Messages.push_back("The settings file \"" + settingsFile + "\" cannot be read: " + f.Problem +
+                           ". It could not be moved aside either (" + why +
+                           "), so settings are not saved in this session.");
+    } else {
+      r.Messages.push_back("The settings file \"" + settingsFile + "\" cannot be read: " + f.Problem +
+                           ". It was kept as \"" + aside + "\", and the program starts with new settings.");
+    }
+  } else if (f.State == TSettingsFile::Good) {
+    r.Settings = StartSettingsOf(f.Ini);
+  }
+
+  std::string problem;
+  r.LoadLib = StartLibraryList(r.Settings, settingsFolder, &problem);
+  if (!problem.empty()) r.Messages.push_back(problem);
+
+  if (r.Usable && r.Settings.Version != SettingsVersion) {
+    // Another version (or none): only the version is rewritten, the stored library list is kept.
+    std::string why;
+    if (!SaveIniVersion(settingsFile, &why))
+      r.Messages.push_back("The settings file \"" + settingsFile + "\" could not be written: " + why + ".");
+  }
+  return r;
 }

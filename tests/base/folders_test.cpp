@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,6 +14,7 @@
 
 #include "base/fixed_texts.h"
 #include "base/folders.h"
+#include "platform/folders.h"
 
 namespace fs = std::filesystem;
 
@@ -86,11 +88,16 @@ TEST(UtilFolders, SettingsFolderFallsBackToHomeOrFails) {
   home.Set(tmp.str());
   EXPECT_EQ(SettingsFolderPath("S"), tmp.str() + "/.config/Vexolumen/S/");
 
+  // Without a usable HOME the account's home folder stands in; never the current folder.
   xdg.Unset();
-  home.Unset();
-  EXPECT_EQ(SettingsFolderPath("S"), "");
-  home.Set("not/absolute");
-  EXPECT_EQ(SettingsFolderPath("S"), "");
+  const passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  const std::string account = std::string(pw->pw_dir) + "/.config";
+  for (const char* bad : {static_cast<const char*>(nullptr), "", "not/absolute"}) {
+    if (bad) home.Set(bad);
+    else home.Unset();
+    EXPECT_EQ(AppDataFolder(), account) << (bad ? bad : "no HOME");
+  }
 
   // A level that cannot be made (a file is in the way), and names that are no folder name.
   xdg.Set(tmp.str());
@@ -168,6 +175,46 @@ TEST(UtilFolders, WriteFileAtomicKeepsOldFileInReadOnlyFolder) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadAll(file), "old");
   EXPECT_EQ(EntryCount(dir), 1u);
+}
+
+// A write killed half-way leaves its temporary file; the next start removes it, and only it.
+TEST(UtilFolders, StaleTemporaryFilesOfAWriteAreRemoved) {
+  TempDir tmp;
+  const std::string file = tmp / "vexolumen 2.ini";
+  std::ofstream(file) << "[General]\n";
+  // A process that has ended: its pid is free.
+  pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  const std::string stale = file + ".tmp" + std::to_string(dead) + "_3_a1b2c";
+  const std::string running = file + ".tmp" + std::to_string(getpid()) + "_0_ff";  // a write going on now
+  const std::string foreign = file + ".tmpnotours";
+  const std::string other = tmp / "other.ini.tmp" + std::to_string(dead) + "_0_1";
+  for (const std::string& f : {stale, running, foreign, other}) std::ofstream(f) << "half";
+  EXPECT_EQ(RemoveStaleTempFiles(file), 1);
+  EXPECT_FALSE(fs::exists(stale));
+  for (const std::string& f : {file, running, foreign, other}) EXPECT_TRUE(fs::exists(f)) << f;
+  EXPECT_EQ(RemoveStaleTempFiles(tmp / "missing-folder/x.ini"), 0);
+}
+
+TEST(UtilFolders, KeepAsideRenamesWithoutReplacingAnything) {
+  TempDir tmp;
+  const std::string file = tmp / "s.ini";
+  std::ofstream(file) << "first";
+  EXPECT_EQ(KeepAside(file, "unreadable"), file + ".unreadable");
+  std::ofstream(file) << "second";
+  EXPECT_EQ(KeepAside(file, "unreadable"), file + ".unreadable-2");
+  EXPECT_EQ(ReadAll(file + ".unreadable"), "first");
+  EXPECT_EQ(ReadAll(file + ".unreadable-2"), "second");
+  // A folder in the way goes aside as well.
+  fs::create_directory(file);
+  std::ofstream(file + "/inside") << "keep";
+  EXPECT_EQ(KeepAside(file, "unreadable"), file + ".unreadable-3");
+  EXPECT_EQ(ReadAll(file + ".unreadable-3/inside"), "keep");
+  std::string why;
+  EXPECT_EQ(KeepAside(tmp / "missing", "unreadable", &why), "");
+  EXPECT_FALSE(why.empty());
 }
 
 }  // namespace
