@@ -268,10 +268,14 @@ void cSelection::FireEvents(const THit& Best) {
   const TMouseButton down = Mouse3D.LeftDown ? mbLeft : Mouse3D.RightDown ? mbRight : mbNone;
   // State changes first, events last: a handler may delete any shape, including the one reported,
   // and nothing here touches a solid after an event has run.
+  const bool clickWaited = FClickKept;
+  FClickKept = false;
   if (Best.Solid != nullptr) {
     TSolid* b = Best.Solid;
     if (b != LastPointed) {
-      // The new shape is reported from the next frame on; a click in this frame is dropped.
+      // The new shape is reported from the next frame on; a click waiting now waits for that frame,
+      // so a click on a shape the pointer has just reached is not lost.
+      FClickKept = Mouse3D.LeftClick || Mouse3D.RightClick;
       if (LastPointed != nullptr) {
         void* ref = LastPointed->RefData;
         const uint8_t type = LastPointed->RefType;
@@ -287,7 +291,17 @@ void cSelection::FireEvents(const THit& Best) {
     void* ref = b->RefData;
     const uint8_t type = b->RefType;
     if (Mouse3D.LeftClick || Mouse3D.RightClick) {
-      Fire(OnClickedObject, ref, type, Best.Pos, Best.Dist, Mouse3D.LeftClick ? mbLeft : mbRight);
+      const TMouseButton button = Mouse3D.LeftClick ? mbLeft : mbRight;
+      if (clickWaited) {
+        // The shape was never reported: it is pointed first, then clicked, as on any other frame.
+        LastCursor = Best.Pos;
+        LastDistance = Best.Dist;
+        LastButton = down;
+        Fire(OnPointedObject, ref, type, Best.Pos, Best.Dist, down, true);
+        // The handler may have deleted or replaced the shape: then there is nothing left to click.
+        if (LastPointed != b || FindMutable(ref) != b) return;
+      }
+      Fire(OnClickedObject, ref, type, Best.Pos, Best.Dist, button);
       return;
     }
     const bool resting = SameVertex(Best.Pos, LastCursor, RestingPosTol) &&
@@ -339,9 +353,12 @@ void cSelection::Draw(const TGlView& View) {
   struct TEnd {
     cSelection* s;
     ~TEnd() {
-      // Waiting clicks end with the frame, reported or not.
-      s->Mouse3D.LeftClick = false;
-      s->Mouse3D.RightClick = false;
+      // Waiting clicks end with the frame, reported or not, unless they wait for the shape the
+      // pointer has just reached.
+      if (!s->FClickKept) {
+        s->Mouse3D.LeftClick = false;
+        s->Mouse3D.RightClick = false;
+      }
       s->FInDraw = false;
     }
   } end{this};

@@ -216,6 +216,7 @@ class cSelection {
   bool FShowObjects = false;
   bool FPauseSys = false;
   bool FInDraw = false;
+  bool FClickKept = false;  // a waiting click outlives its frame: the pointer had just reached a shape
   TPoint FCursor{-1, -1};  // last known pointer position in the view
   uint64_t FNextSerial = 1;
   std::list<TSolid> FSolids;  // pick order

@@ -316,7 +316,8 @@ TEST_F(SelectionTest, MovingFromOneShapeToAnotherLeavesFirstThenPointsNext) {
   EXPECT_EQ(events[0].Ref, &b);
   EXPECT_TRUE(events[0].Selected);
 
-  // A click released in the frame in which the pointed shape changes is dropped.
+  // A click released in the frame in which the pointed shape changes waits for the next frame,
+  // which reports the new shape pointed and then clicked.
   events.clear();
   int x, y;
   Project(V(-200, 0, 0), x, y);
@@ -325,11 +326,43 @@ TEST_F(SelectionTest, MovingFromOneShapeToAnotherLeavesFirstThenPointsNext) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_FALSE(events[0].Click);
   EXPECT_EQ(events[0].Ref, &b);
+  EXPECT_FALSE(events[0].Selected);
   events.clear();
   Frame();
-  ASSERT_EQ(events.size(), 1u);
+  ASSERT_EQ(events.size(), 2u);
   EXPECT_FALSE(events[0].Click);
   EXPECT_EQ(events[0].Ref, &a);
+  EXPECT_TRUE(events[0].Selected);
+  EXPECT_TRUE(events[1].Click);
+  EXPECT_EQ(events[1].Ref, &a);
+  EXPECT_EQ(events[1].Button, mbLeft);
+  events.clear();
+  Frame();
+  EXPECT_TRUE(events.empty()) << "the click is delivered once";
+
+  // A click kept for a new shape is dropped when the next frame hits nothing.
+  Project(V(200, 0, 0), x, y);
+  MoveTo(x, y);
+  Click();
+  MoveTo(1, 1);  // off every shape
+  events.clear();
+  Frame();
+  PointAt(V(200, 0, 0));
+  PointAt(V(200, 0, 0));
+  for (const TEvent& e : events) EXPECT_FALSE(e.Click);
+
+  // A handler of the pointed event that deletes the shape leaves nothing to click.
+  PointAt(V(-200, 0, 0));
+  events.clear();
+  sel.OnPointedObject = [this](void* ref, uint8_t, const TVertex&, double, TMouseButton, bool selected) {
+    if (selected && ref == &b) sel.DeleteObject(&b);
+  };
+  Project(V(200, 0, 0), x, y);
+  MoveTo(x, y);
+  Click();
+  Frame();
+  EXPECT_EQ(sel.FindObjByRefData(&b), nullptr);
+  for (const TEvent& e : events) EXPECT_FALSE(e.Click) << "clicked a deleted shape";
 }
 
 TEST_F(SelectionTest, ReleasingAHeldButtonOverAShapeFiresOnePointedEvent) {
