@@ -14,6 +14,9 @@ unsigned FontListBase = 0;
 
 namespace {
 
+// Advance of each code's glyph in pixels, as compiled into its list.
+int FontAdvance[256] = {};
+
 constexpr int kListCount = 255;  // lists for the codes 32..286; only 32..255 can be called
 constexpr int kFirstCode = 32;
 
@@ -97,7 +100,7 @@ std::string FindFontFile(const std::string& family) {
 
 // Compiles the glyph of the loaded slot as one glBitmap that also moves the raster position
 // by the advance. The bitmap is stored bottom row first, one bit per pixel, rows byte-aligned.
-void CompileGlyph(GLuint list, FT_GlyphSlot slot) {
+void CompileGlyph(GLuint list, unsigned code, FT_GlyphSlot slot) {
   const FT_Bitmap& bm = slot->bitmap;
   const int w = static_cast<int>(bm.width);
   const int h = static_cast<int>(bm.rows);
@@ -116,6 +119,7 @@ void CompileGlyph(GLuint list, FT_GlyphSlot slot) {
     }
   }
   const float advance = static_cast<float>((slot->advance.x + 32) >> 6);
+  FontAdvance[code] = static_cast<int>(advance);
   glNewList(list, GL_COMPILE);
   glBitmap(w, h, static_cast<float>(-slot->bitmap_left), static_cast<float>(h - slot->bitmap_top),
            advance, 0.0f, w > 0 && h > 0 ? bits.data() : nullptr);
@@ -148,6 +152,7 @@ std::string TextToFontBytes(std::string_view Utf8) {
 
 bool BuildFont(const TGlFont& Font) {
   KillFont();
+  for (int& a : FontAdvance) a = 0;
   if (Font.PixelHeight < 1 || Font.PixelHeight > 512) return false;
   const std::string file = FindFontFile(Font.Family);
   if (file.empty()) return false;
@@ -181,7 +186,7 @@ bool BuildFont(const TGlFont& Font) {
         glEndList();
         continue;
       }
-      CompileGlyph(list, face->glyph);
+      CompileGlyph(list, code, face->glyph);
     }
     glPopClientAttrib();
     FontListBase = base;
@@ -193,6 +198,7 @@ bool BuildFont(const TGlFont& Font) {
 
 void KillFont() {
   if (FontListBase == 0) return;
+  for (int& a : FontAdvance) a = 0;
   glDeleteLists(FontListBase, kListCount);
   FontListBase = 0;
 }
@@ -207,4 +213,11 @@ void GlPrint3D(std::string_view Text, double X, double Y, double Z) {
   if (FontListBase == 0) return;
   glRasterPos3d(X, Y, Z);
   Print(Text);
+}
+
+int GlTextWidth(std::string_view Text) {
+  if (FontListBase == 0) return 0;
+  int w = 0;
+  for (char c : TextToFontBytes(Text)) w += FontAdvance[static_cast<unsigned char>(c)];
+  return w;
 }

@@ -26,3 +26,7 @@ std::string TextToFontBytes(std::string_view Utf8);
 // An invalid raster position (outside the view) draws nothing. No font built: draws nothing.
 void GlPrint(int X, int Y, std::string_view Text);
 void GlPrint3D(std::string_view Text, double X, double Y, double Z);
+
+// Width in pixels that GlPrint moves the raster position by for Text (the sum of its glyphs'
+// advances); 0 while no font is built.
+int GlTextWidth(std::string_view Text);

@@ -235,7 +235,9 @@ void cLand::DrawInfo() {
     const uint32_t fps = MeasuredFps.load();
     const TGlColor c = FrameTimeColor(fps, RenderRate.load());
     glColor3f(c.R, c.G, c.B);
-    GlPrint(FWinWidth - 180, 10, FrameTimeText(FFrmTimeShw, fps));
+    // Right-aligned, so the text fits the view whatever the font's width and the counter's state.
+    const std::string text = FrameTimeText(FFrmTimeShw, fps);
+    GlPrint(std::max(0, FWinWidth - FrameTimeMargin - GlTextWidth(text)), FrameTimeMargin, text);
   }
 
   DrawMessages();

@@ -26,6 +26,7 @@ class cLand {
   static constexpr int FadeEvery = 3;           // a fading frame every third frame
   static constexpr int FrmTimeWindow = 12;      // frames per shown frame-time maximum
   static constexpr int MsgX = 10, MsgY = 10, MsgPitch = 15;
+  static constexpr int FrameTimeMargin = 10;  // the frame time's right and bottom margin
   static const char* const CompassNames[8];  // "NE", "E", "SE", "S", "SW", "W", "NW", "N"
 
   // Needs no rendering context; the display lists are built by Create or by the first draw.
