@@ -73,6 +73,8 @@ TObjectPanels::TObjectPanels(QWidget* parent, QOpenGLWidget* view, QWidget* pick
   BuildDisplayPanel();
   BuildLightPanel();
 
+  FitToColumn();
+
   FPicker = new TDevTypePanel(pickerHost ? pickerHost : this);
   FPicker->OnClose = [this] { CloseDevTypePanelBtClick(); };
   FPicker->OnChoose = [this](uint32_t uid, const QImage&) {
@@ -80,6 +82,17 @@ TObjectPanels::TObjectPanels(QWidget* parent, QOpenGLWidget* view, QWidget* pick
     ShowDevType(uid);
     ClosePicker();
   };
+}
+
+void TObjectPanels::FitToColumn() {
+  // Combo boxes take the column's width rather than their longest item's (the line-style samples are
+  // long); buttons need their caption, not the style's wider default.
+  for (QComboBox* c : findChildren<QComboBox*>()) {
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(4);
+  }
+  for (QPushButton* b : findChildren<QPushButton*>())
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
 }
 
 TCategoryPanel* TObjectPanels::AddPanel(const char* name, TAct createMode, const char* createCaption,
@@ -151,8 +164,11 @@ void TObjectPanels::BuildFloorPanel() {
   auto* size = new QGridLayout();
   FloorWEdit = new TNumberEdit("FloorWEdit", "Width", p->Body());
   FloorHEdit = new TNumberEdit("FloorHEdit", "Height", p->Body());
-  for (TNumberEdit* e : {FloorWEdit, FloorHEdit})
+  for (TNumberEdit* e : {FloorWEdit, FloorHEdit}) {
+    // Digits only; a keystroke the field cannot take is refused with a message, never silently.
     e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+    connect(e, &QLineEdit::inputRejected, this, [this, e] { ReportRefusedInput(e); });
+  }
   size->addWidget(SmallLabel("W", p->Body()), 0, 0);
   size->addWidget(FloorWEdit, 0, 1);
   size->addWidget(SmallLabel("H", p->Body()), 0, 2);

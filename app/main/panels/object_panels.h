@@ -91,8 +91,9 @@ class TObjectPanels : public QWidget {
   uint16_t EditedId(TAct EditMode) const;
   TCategoryPanel* Panel(TAct Mode) const;  // the panel of a create or edit mode
 
-  // Raises the main panel's Move button (it owns ActMoveObj) without its handler; may be empty.
-  std::function<void()> RaiseMoveObjBt;
+  // Shows the scene's action on the main panel's Move and Delete buttons (they own ActMoveObj and
+  // ActDeleteObj), without their handlers; run whenever the panels change the action. May be empty.
+  std::function<void()> ShowActButtons;
 
  private:
   struct TPanelDef {
@@ -114,6 +115,8 @@ class TObjectPanels : public QWidget {
   void BuildLinkPanel();
   void BuildLightPanel();
   void BuildDisplayPanel();
+  // Lets every control shrink to what it shows, so each panel fits the column.
+  void FitToColumn();
   TCategoryPanel* AddPanel(const char* name, TAct createMode, const char* createCaption, const char* editCaption);
   TPosEdits AddPosEdits(TCategoryPanel* p, const QString& prefix, const QString& label);
   QToolButton* AddPickButton(TCategoryPanel* p, const char* name);
@@ -131,6 +134,8 @@ class TObjectPanels : public QWidget {
   // nothing is returned.
   std::optional<TVertex> ReadPosition(const TPosEdits& e);
   void ReportNoNumber(TNumberEdit* edit);
+  // A digits-only field refused what was typed or pasted.
+  void ReportRefusedInput(TNumberEdit* edit);
   std::optional<int> ReadFloorSide(TNumberEdit* edit);
   std::optional<double> ReadLightHeight();
   void ShowPosition(const TPosEdits& e, const TVertex& v);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -41,6 +42,13 @@ std::string Text(const QLineEdit* e) { return e->text().toStdString(); }
 
 void TObjectPanels::SetEditMode(uint8_t Mode, uint16_t Id) {
   TGlGuard guard(FView);
+  // Whichever way the mode ends, the main panel's Move and Delete buttons show it.
+  struct TShowButtons {
+    const std::function<void()>& Show;
+    ~TShowButtons() {
+      if (Show) Show();
+    }
+  } showButtons{ShowActButtons};
   // 1. The device-type picker closes, the auxiliary plane goes.
   ClosePicker();
   if (Work) Work->DeleteAuxPlane();
@@ -198,12 +206,12 @@ void TObjectPanels::SetEditMode(uint8_t Mode, uint16_t Id) {
 }
 
 void TObjectPanels::PanelExpand(TAct createMode) {
-  if (RaiseMoveObjBt) RaiseMoveObjBt();
   TCategoryPanel* self = Panel(createMode);
   for (int i = 0; i < FPanelCount; ++i)
     if (FPanels[i].Panel != self && FPanels[i].Panel->Expanded()) FPanels[i].Panel->Collapse();
   const TAct editMode = static_cast<TAct>(createMode + 1);
   if (!Work || Work->Act != editMode) SetEditMode(createMode, 0);
+  if (ShowActButtons) ShowActButtons();  // an open panel's mode replaces a displacement or deletion
 }
 
 void TObjectPanels::PanelCollapse() { SetEditMode(ActNone, 0); }
@@ -266,6 +274,15 @@ TCreateParams TObjectPanels::CreateParams() const {
 void TObjectPanels::ReportNoNumber(TNumberEdit* edit) {
   edit->SetInvalid(true);
   DisplayMsg("Not applied: " + edit->Label().toStdString() + " is not a number", MsgRed);
+}
+
+void TObjectPanels::ReportRefusedInput(TNumberEdit* edit) {
+  const std::string text = "Not taken: " + edit->Label().toStdString() + " takes digits only, a whole number from " +
+                           std::to_string(static_cast<int>(FloorGrid)) + " to " + std::to_string(MaxFloorSide);
+  edit->SetInvalid(true);
+  DisplayMsg(text, MsgRed);
+  // Also beside the field, where the user is looking.
+  QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), QString::fromStdString(text), edit);
 }
 
 std::optional<TVertex> TObjectPanels::ReadPosition(const TPosEdits& e) {
