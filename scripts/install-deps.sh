@@ -10,7 +10,6 @@ PKGS=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpugixml-dev zlib1g-dev libturbojpeg0-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdg-utils
 )

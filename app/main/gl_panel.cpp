@@ -91,14 +91,20 @@ void TGlPanel::mouseMoveEvent(QMouseEvent* e) {
   if (OnMouseMove) OnMouseMove(p.x(), p.y(), ShiftOf(e));
 }
 
+// Keys typed into the view stay with the view: none travels on to the window or moves the focus.
 void TGlPanel::keyPressEvent(QKeyEvent* e) {
-  if (OnKeyDown && OnKeyDown(e)) return;
-  QOpenGLWidget::keyPressEvent(e);
+  if (OnKeyDown) OnKeyDown(e);
+  e->accept();
 }
 
 void TGlPanel::keyReleaseEvent(QKeyEvent* e) {
-  if (OnKeyUp && OnKeyUp(e)) return;
-  QOpenGLWidget::keyReleaseEvent(e);
+  if (OnKeyUp) OnKeyUp(e);
+  e->accept();
+}
+
+bool TGlPanel::focusNextPrevChild(bool) {
+  // Tab and Backtab reach keyPressEvent as keys instead of moving the focus to the panels.
+  return false;
 }
 
 void TGlPanel::focusInEvent(QFocusEvent* e) {

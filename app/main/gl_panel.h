@@ -18,7 +18,7 @@ class TGlPanel : public QOpenGLWidget {
   // Mouse over the view, in device pixels; Button 1 left, 2 right, 3 middle.
   std::function<void(int x, int y, int button, uint16_t shift)> OnMouseDown, OnMouseUp;
   std::function<void(int x, int y, uint16_t shift)> OnMouseMove;
-  // Keys while the view has the focus; true when the keystroke was consumed.
+  // Keys while the view has the focus (Tab included); the view keeps every keystroke.
   std::function<bool(QKeyEvent*)> OnKeyDown, OnKeyUp;
   std::function<void()> OnEnter, OnExit;  // the view gains or loses the input focus
   std::function<void()> OnLeave;          // the pointer left the view
@@ -34,6 +34,7 @@ class TGlPanel : public QOpenGLWidget {
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
   void leaveEvent(QEvent* e) override;
 
  private:

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -97,7 +98,7 @@ TMainForm::TMainForm() {
   // The object panels below the main panel; the device-type picker floats over the view.
   FObjectPanels = new TObjectPanels(column, FView, central);
   columnLayout->insertWidget(columnLayout->count() - 1, FObjectPanels);
-  FObjectPanels->RaiseMoveObjBt = [this] { MoveObjBt->setChecked(false); };
+  FObjectPanels->ShowActButtons = [this] { ShowActButtons(); };
   // The display panel's converter button opens the converter window.
   if (auto* converterBt = FObjectPanels->findChild<QPushButton*>("VidConverterBt")) {
     converterBt->setToolTip("Convert video to VID format");
@@ -110,6 +111,13 @@ TMainForm::TMainForm() {
   FView->OnInitialize = [this] { InitializeGl(); };
   FView->OnResize = [this](int w, int h) { OpenGLPanelResize(w, h); };
   FView->OnPaint = [this] { PaintFrame(); };
+  // The frame time ends when the frame's buffer has been swapped onto the window.
+  connect(FView, &QOpenGLWidget::frameSwapped, this, [this] {
+    if (FTimingFrame) {
+      FTimingFrame = false;
+      HrpcStop();
+    }
+  });
   FView->OnMouseDown = [this](int x, int y, int b, uint16_t s) { OpenGLPanelMouseDown(x, y, b, s); };
   FView->OnMouseUp = [this](int x, int y, int b, uint16_t s) { OpenGLPanelMouseUp(x, y, b, s); };
   FView->OnMouseMove = [this](int x, int y, uint16_t s) { OpenGLPanelMouseMove(x, y, s); };
@@ -377,13 +385,12 @@ void TMainForm::FormShow() {
   Keyboard->SetOnKeyUp([this](uint8_t key, uint32_t vk) { KeyboardKeyUp(key, vk); });
   Keyboard->Start();
 
-  // Settings: the start list of libraries, and the version.
-  const TStartSettings settings = ReadStartSettings(SettingsFile);
-  LoadLib = StartLibraryList(settings, SettingsFolder);
-  if (settings.Readable && settings.Version != SettingsVersion && !SettingsFile.empty()) {
-    // Another version (or none): only the version is rewritten, the stored library list is kept.
-    SaveIniVersion(SettingsFile);
-  }
+  // Settings: the start list of libraries, and the version. A file that cannot be read is kept aside,
+  // and every problem is told once the window is up (this may run inside the view's initialisation).
+  TSettingsStart settings = OpenSettingsAtStart(SettingsFolder, SettingsFile);
+  LoadLib = std::move(settings.LoadLib);
+  FSettingsUsable = settings.Usable;
+  for (const std::string& text : settings.Messages) ShowSettingsMessage(text);
 
   // The clock of the frames-per-second count, then the timer.
   FFpsCount = 0;
@@ -407,7 +414,12 @@ void TMainForm::Shutdown() {
   CloseVidCreatorForm();
   // The timer stops first, and waits for a running step, before anything it uses is freed.
   SetHRTimer(false);
-  if (FInitialized && !SettingsFile.empty()) SaveIniVersion(SettingsFile);
+  if (FInitialized && FSettingsUsable) {
+    std::string why;
+    if (!SaveIniVersion(SettingsFile, &why))
+      ShowMessageBox("The settings file \"" + SettingsFile + "\" could not be written: " + why + ".", "Vexolumen",
+                     TMsgIcon::Warning);
+  }
   qApp->removeEventFilter(this);
   if (Keyboard) Keyboard->Stop();
   // Services go in reverse order of creation, each global cleared before its object is freed.
@@ -489,7 +501,6 @@ void TMainForm::WMRenderFrame() {
   if (FClock.IsRendering.load()) return;  // never a frame inside another
   FClock.BeginFrame();
   SetFrameInProgress(true);
-  HrpcStart();
   const uint32_t now = TickCount();
   if (now - FTick >= 1000) {
     FTick = now;
@@ -498,15 +509,25 @@ void TMainForm::WMRenderFrame() {
   } else {
     ++FFpsCount;
   }
-  FInFrame = true;
+  // Per-frame updates, once per frame whatever the view's painting does: Qt may put a repaint off
+  // to its event loop.
+  if (Camera) Camera->Update();
+  if (Land) Land->Update();
+  if (Selection) Selection->Update();
+  // The video textures join here as they land.
+  if (Camera) {
+    // The camera light sits at the eye and shines along the view.
+    std::lock_guard<std::recursive_mutex> pose(Camera->PoseLock);
+    LightSetPosition(0, Camera->Src);
+    LightSetSpotDir(0, Camera->Dir);
+  }
+  FFrameDue = true;
   FView->repaint();  // draws through PaintFrame; Qt swaps the view's buffer onto the window
-  FInFrame = false;
   // The scene's deferred popup-menu request, served after the frame is drawn.
   if (Work) {
     TGlGuard guard(FView);
     Work->ProcessPostSel();
   }
-  HrpcStop();
   SetFrameInProgress(false);
   FClock.EndFrame();
 }
@@ -516,23 +537,22 @@ void TMainForm::WMOffRenderStep() {
 }
 
 void TMainForm::PaintFrame() {
-  if (FInFrame) {
+  // A paint of a requested frame is timed from here until its buffer swap (frameSwapped); other
+  // paints (exposure, grabs) draw the same picture untimed.
+  const bool frame = FFrameDue;
+  FFrameDue = false;
+  SetFrameInProgress(true);  // no message box opens inside the drawing
+  if (frame) {
     ++FFramesDrawn;
-    // Per-frame updates; the overlay, picking layer and video textures join as they land.
-    if (Land) Land->Update();
-    if (Selection) Selection->Update();
-    if (Camera) {
-      Camera->Update();
-      // The camera light sits at the eye and shines along the view.
-      std::lock_guard<std::recursive_mutex> pose(Camera->PoseLock);
-      LightSetPosition(0, Camera->Src);
-      LightSetSpotDir(0, Camera->Dir);
-    }
+    FTimingFrame = true;
+    HrpcStart();
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   DrawScene();
+  if (frame) glFinish();  // the drawing itself is complete within the measured time
+  SetFrameInProgress(FClock.IsRendering.load());
 }
 
 void TMainForm::DrawScene() {
@@ -570,6 +590,7 @@ void TMainForm::SetEditMode(uint8_t mode, uint16_t id) { FObjectPanels->SetEditM
 void TMainForm::CollapseAllPanels() { FObjectPanels->CollapseAllPanels(); }
 
 void TMainForm::ModeBtClick() {
+  TGlGuard guard(FView);
   CollapseAllPanels();
   MoveObjBt->setChecked(false);
   DeleteObjBt->setChecked(false);
@@ -597,11 +618,13 @@ void TMainForm::SetCameraLight(bool on) {
 }
 
 void TMainForm::CameraLightBtClick() {
+  TGlGuard guard(FView);
   ProjectModified.store(true);
   LightSetFlag(0, CameraLightBt->isChecked());
 }
 
 void TMainForm::ResetViewBtClick() {
+  TGlGuard guard(FView);
   if (Camera) Camera->ResetPos();
 }
 
@@ -663,6 +686,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TMainForm::KeyboardKeyDown(uint8_t key, uint32_t virKey) {
+  // Key handlers run outside painting: every GL call they lead to needs the view's context.
+  TGlGuard guard(FView);
   ModifierKeys.store(ModifiersAfterKeyDown(ModifierKeys.load(), key, uint16_t(virKey)));
   switch (ShortcutFor(key, uint16_t(virKey))) {
     case TShortcut::ToggleFixedCam:
@@ -699,27 +724,22 @@ void TMainForm::KeyboardKeyDown(uint8_t key, uint32_t virKey) {
       break;
     case TShortcut::Escape:
       if (Work) {
-        TGlGuard guard(FView);
         if (Work->Act == ActMoveObj) {
           // A running displacement is only undone; the next Esc ends the action.
           if (!Work->CancelMoveAndUndo()) {
-            MoveObjBt->setChecked(false);
             Work->Act = ActNone;
             Work->DeselectAll();
           }
         } else {
-          MoveObjBt->setChecked(false);
           CollapseAllPanels();
           Work->Act = ActNone;
           Work->DeselectAll();
         }
+        ShowActButtons();  // Move and Delete show the action that is left
       }
       break;
     case TShortcut::DeleteSelected:
-      if (Work && EditingMode()) {
-        TGlGuard guard(FView);
-        Work->DeleteSelected();
-      }
+      if (Work && EditingMode()) Work->DeleteSelected();
       break;
     case TShortcut::PlayOrPauseRoute:
       RoutePlayKey();
@@ -743,38 +763,54 @@ void TMainForm::RoutePlayKey() {
 }
 
 void TMainForm::MoveObjBtClick() {
+  TGlGuard guard(FView);
+  const bool down = MoveObjBt->isChecked();  // read before the panels' collapse shows the buttons anew
   ProjectModified.store(true);
   CollapseAllPanels();  // back to no action
   if (!Work) return;
-  if (MoveObjBt->isChecked()) {
+  if (down) {
     Work->Act = ActMoveObj;
     DisplayMsg("Choose and select one or more objects and click and drag on the floor with the mouse",
                TGlColor{0.2f, 1.0f, 0.2f, 1.0f});
   } else {
     Work->Act = ActNone;
   }
+  ShowActButtons();
 }
 
 void TMainForm::DeleteObjBtClick() {
+  TGlGuard guard(FView);
+  const bool down = DeleteObjBt->isChecked();  // read before the mode change shows the buttons anew
   SetEditMode(0, 0);
   if (!Work) return;
-  if (!DeleteObjBt->isChecked()) {
+  if (!down) {
     Work->Act = ActNone;
   } else {
-    TGlGuard guard(FView);
     const int n = Work->DeleteObj(nullptr);  // every selected object
     if (n < 1) {
       Work->Act = ActDeleteObj;
       DisplayMsg("Click on the objects to be deleted", TGlColor{0.2f, 1.0f, 0.2f, 1.0f});
     } else {
-      DeleteObjBt->setChecked(false);
-      ProjectModified.store(true);
+      ProjectModified.store(true);  // done at once: the button comes up again
     }
   }
+  ShowActButtons();
   Work->MenuInfo.RefData = nullptr;
 }
 
+void TMainForm::ShowActButtons() {
+  const TAct act = Work ? Work->Act : ActNone;
+  MoveObjBt->setChecked(act == ActMoveObj);
+  DeleteObjBt->setChecked(act == ActDeleteObj);
+}
+
+void TMainForm::ShowSettingsMessage(const std::string& text) {
+  // Told from the event loop: start-up may run inside the view's initialisation.
+  QTimer::singleShot(0, this, [text] { ShowMessageBox(text, "Vexolumen", TMsgIcon::Warning); });
+}
+
 void TMainForm::KeyboardKeyUp(uint8_t key, uint32_t virKey) {
+  TGlGuard guard(FView);
   ModifierKeys.store(ModifiersAfterKeyUp(ModifierKeys.load(), key, uint16_t(virKey)));
   if (Camera) Camera->KeyUp(virKey, ModifierKeys.load());
 }

@@ -96,6 +96,9 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   void DrawScene();
 
   void BuildMainPanel(QWidget* column);
+  // Move and Delete show whether the scene is in the displacement or the deletion action.
+  void ShowActButtons();
+  void ShowSettingsMessage(const std::string& text);
   void PlaceModePanel();
   bool InputAllowed() const;
   void SetCameraLight(bool on);
@@ -116,7 +119,9 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   bool FInitialized = false;
   bool FGlReady = false;
   bool FShutDown = false;
-  bool FInFrame = false;
+  bool FFrameDue = false;     // a frame was requested; its paint is timed
+  bool FTimingFrame = false;  // the frame time runs until the next buffer swap
+  bool FSettingsUsable = false;  // the settings file may be written
   TFrameClock FClock;
   uint32_t FTick = 0;
   uint32_t FFpsCount = 0;

@@ -29,7 +29,10 @@
 #include "engine/model/work.h"
 #include "engine/gl/vector.h"
 #include "engine/route/route.h"
+#include "engine/view/hrpc.h"
 #include "engine/view/land.h"
+#include "engine/view/selection.h"
+#include "platform/message_box.h"
 #include "platform/overlay_sink.h"
 #include "platform/qt/qt_platform.h"
 #include "tests/support/clip_maker.h"
@@ -411,6 +414,191 @@ TEST_F(MainWindow, TheDefaultLampLightsTheSceneAndTheLightPanelMakesLamps) {
     EXPECT_LE(column->widget()->width(), column->viewport()->width()) << "mode " << int(mode);
   }
   form.close();
+}
+
+TEST_F(MainWindow, WireFrameKeyChangesThePicture) {
+  TMainForm form;
+  Ready(form);
+  QWidget* view = form.OpenGLPanel();
+  Settle(form, 2);
+  const QImage filled = form.OpenGLPanel()->grabFramebuffer();
+  Settle(form, 2);
+  // A key arrives between frames, when the view's context is not current.
+  form.OpenGLPanel()->doneCurrent();
+  QTest::keyClick(view, Qt::Key_W);
+  ASSERT_TRUE(Land->WireFrame());
+  Settle(form, 2);
+  const QImage lines = form.OpenGLPanel()->grabFramebuffer();
+  EXPECT_GT(Differing(filled, lines), filled.width() * filled.height() / 40) << "the floor is still filled";
+  QTest::keyClick(view, Qt::Key_W);
+  Settle(form, 2);
+  EXPECT_LT(Differing(filled, form.OpenGLPanel()->grabFramebuffer()), filled.width() * filled.height() / 400);
+  form.close();
+}
+
+TEST_F(MainWindow, SmallWindowKeepsItsFrameUpdatesAndTheFrameTimeCoversTheSwap) {
+  TMainForm form;
+  Ready(form);
+  form.resize(420, 300);
+  QTest::qWait(100);
+  form.OpenGLPanel()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.OpenGLPanel()->hasFocus(); }, 5000));
+  Settle(form, 3);
+
+  // The stop of the frame time falls on the view's buffer swap.
+  int64_t stopAtSwap = -1;
+  int swaps = 0;
+  QObject::connect(form.OpenGLPanel(), &QOpenGLWidget::frameSwapped, &form, [&] {
+    ++swaps;
+    stopAtSwap = Hrpc.HrpcStopCount;
+  });
+  double startY;
+  {
+    std::lock_guard<std::recursive_mutex> g(Camera->PoseLock);
+    startY = Camera->Src.Y;
+  }
+  const int landFrames = Land->FreeCnt(), pickFrames = Selection->FreeCnt;
+  QTest::keyPress(form.OpenGLPanel(), Qt::Key_Up);
+  Settle(form, 10);
+  QTest::keyRelease(form.OpenGLPanel(), Qt::Key_Up);
+  {
+    std::lock_guard<std::recursive_mutex> g(Camera->PoseLock);
+    EXPECT_GT(Camera->Src.Y, startY + 1.0) << "the arrow key did not move the camera";
+  }
+  // One update per frame (a paint that Qt put off may belong to the frame before the count began).
+  EXPECT_GE(Land->FreeCnt() - landFrames, 9);
+  EXPECT_GE(Selection->FreeCnt - pickFrames, 9);
+  ASSERT_GT(swaps, 0);
+  EXPECT_EQ(stopAtSwap, Hrpc.HrpcStopCount) << "the frame time does not end at the swap";
+  EXPECT_GT(Hrpc.HrpcElapsedMs, 0.1f) << "far below any frame's drawing time";
+  form.close();
+}
+
+TEST_F(MainWindow, TabStaysInTheViewAndTheModeButtonsShowTheMode) {
+  TMainForm form;
+  Ready(form);
+  QWidget* view = form.OpenGLPanel();
+  // Keys go where the focus is, as typed keys do.
+  auto type = [](Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key, mods);
+  };
+  type(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), view);
+  type(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), view);
+  type(Qt::Key_C);
+  EXPECT_TRUE(Camera->FixedCam) << "a letter after Tab did nothing";
+  type(Qt::Key_C);
+
+  auto* del = form.findChild<QToolButton*>("DeleteObjBt");
+  auto* move = form.findChild<QToolButton*>("MoveObjBt");
+  del->click();
+  EXPECT_TRUE(del->isChecked());
+  EXPECT_EQ(Work->Act, ActDeleteObj);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Escape);
+  EXPECT_EQ(Work->Act, ActNone);
+  EXPECT_FALSE(del->isChecked()) << "Esc ended delete mode but the button stays down";
+
+  del->click();
+  ASSERT_EQ(Work->Act, ActDeleteObj);
+  form.ObjectPanels()->Panel(ActCreateFloor)->Header()->click();
+  EXPECT_EQ(Work->Act, ActCreateFloor);
+  EXPECT_FALSE(del->isChecked());
+  form.ObjectPanels()->Panel(ActCreateFloor)->Header()->click();
+
+  move->click();
+  EXPECT_TRUE(move->isChecked());
+  EXPECT_EQ(Work->Act, ActMoveObj);
+  del->click();  // one group: Delete replaces Move
+  EXPECT_FALSE(move->isChecked());
+  EXPECT_EQ(Work->Act, ActDeleteObj);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Escape);
+  EXPECT_FALSE(move->isChecked());
+  EXPECT_FALSE(del->isChecked());
+  form.close();
+}
+
+TEST_F(MainWindow, EveryPanelFitsTheColumnAtTheSmallestWindowSize) {
+  TMainForm form;
+  Ready(form);
+  form.resize(form.minimumSize());
+  QTest::qWait(100);
+  auto* column = qobject_cast<QScrollArea*>(form.LeftPanelGroup());
+  ASSERT_NE(column, nullptr);
+  QWidget* viewport = column->viewport();
+  for (TAct mode : {ActCreateFloor, ActCreateDevice, ActCreateNode, ActCreateWire, ActCreateLink, ActCreateLight,
+                    ActCreateDisplay}) {
+    TCategoryPanel* panel = form.ObjectPanels()->Panel(mode);
+    SCOPED_TRACE(panel->objectName().toStdString());
+    // The create mode, then the edit mode with the longest caption.
+    for (uint8_t m : {uint8_t(mode), uint8_t(mode + 1)}) {
+      form.SetEditMode(m, 65534);
+      if (m == mode) panel->Expand();
+      QTest::qWait(50);
+      ASSERT_TRUE(panel->Expanded());
+      EXPECT_LE(column->widget()->width(), viewport->width());
+      for (QWidget* w : column->widget()->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(column->widget())) continue;
+        const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+        EXPECT_LE(r.right(), viewport->width() - 1) << w->objectName().toStdString() << " " << w->metaObject()->className();
+        // A control narrower than what it shows is cut off as well.
+        const int need = w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width();
+        EXPECT_GE(w->width(), need) << w->objectName().toStdString();
+        if (w->hasHeightForWidth())
+          EXPECT_GE(w->height(), w->heightForWidth(w->width())) << w->objectName().toStdString() << " is cut off below";
+      }
+    }
+    panel->Collapse();
+  }
+  form.close();
+}
+
+TEST_F(MainWindow, QuickClicksOnTheFloorEachPlaceADevice) {
+  TMainForm form;
+  Ready(form);
+  QWidget* view = form.OpenGLPanel();
+  form.SetEditMode(3, 0);
+  Settle(form, 2);
+  const QPoint centre(view->width() / 2, view->height() / 2);
+  for (int i = 0; i < 5; ++i) {
+    // The pointer leaves the view, then comes back and clicks at once, before any frame sees it.
+    QTest::mouseMove(view, QPoint(-5, -5));
+    if (Selection) Selection->MouseLeave();
+    Settle(form, 2);
+    const QPoint at = centre + QPoint(60 * (i - 2), 20);
+    QTest::mouseMove(view, at);
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    Settle(form, 3);
+    EXPECT_EQ(Work->ObjList->Count(), i + 1) << "click " << i + 1 << " placed nothing";
+  }
+  form.close();
+}
+
+TEST_F(MainWindow, ASettingsFileThatCannotBeReadIsKeptAsideWithAMessage) {
+  const fs::path dir = FConfig / "Vexolumen" / "Vexolumen 2";
+  const fs::path ini = dir / "vexolumen 2.ini";
+  fs::create_directories(ini);
+  std::ofstream(ini / "mine") << "keep";
+  SetMessageBoxes(&RecordedMessageBoxes());
+  RecordedMessageBoxes().Take();
+  {
+    TMainForm form;
+    Ready(form);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !RecordedMessageBoxes().Take().empty(); }, 5000))
+        << "no message about the settings file";
+    EXPECT_TRUE(form.Timer().IsStarted.load());
+    form.close();
+  }
+  InstallQtPlatform();
+  EXPECT_TRUE(fs::is_regular_file(ini));
+  std::ifstream aside(dir / "vexolumen 2.ini.unreadable" / "mine");
+  std::string kept;
+  aside >> kept;
+  EXPECT_EQ(kept, "keep");
 }
 
 int main(int argc, char** argv) {
