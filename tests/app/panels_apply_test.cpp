@@ -1,5 +1,7 @@
 // Apply of the floor, device and node panels: what reaches the scene in the create and the edit
 // modes, number fields with either separator, refused fields, floor sizes and the floor broadcast.
+#include <QTest>
+
 #include <cmath>
 
 #include "tests/app/panels_fixture.h"
@@ -186,6 +188,29 @@ TEST_F(PanelApply, FloorSizesOutsideTheRangeAreClampedWithAMessage) {
       EXPECT_TRUE(IsRed(msgs[0].Color));
       EXPECT_EQ(Edit("FloorWEdit")->text().toInt(), c.Width);
     }
+  }
+}
+
+// A size field takes digits only; a keystroke or paste it refuses is told, never silently dropped.
+TEST_F(PanelApply, ASizeFieldSaysWhenItRefusesWhatWasTyped) {
+  Open("FloorPanel");
+  for (const char* field : {"FloorWEdit", "FloorHEdit"}) {
+    SCOPED_TRACE(field);
+    TNumberEdit* e = Num(field);
+    e->clear();
+    e->setFocus();
+    TakeRecordedOverlayMessages();
+    QTest::keyClicks(e, "-");
+    auto msgs = TakeRecordedOverlayMessages();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_TRUE(IsRed(msgs[0].Color));
+    EXPECT_NE(msgs[0].Text.find(e->Label().toStdString()), std::string::npos) << msgs[0].Text;
+    EXPECT_NE(msgs[0].Text.find("digits"), std::string::npos) << msgs[0].Text;
+    EXPECT_TRUE(e->Invalid());
+    QTest::keyClicks(e, "500");
+    EXPECT_EQ(e->text(), "500");
+    EXPECT_FALSE(e->Invalid()) << "a taken keystroke clears the mark";
+    EXPECT_TRUE(TakeRecordedOverlayMessages().empty());
   }
 }
 

@@ -325,6 +325,28 @@ TEST_F(LandDrawTest, FrameTimeAtTheBottomRightYellowBelowTheTarget) {
   EXPECT_GT(Count(W - 182, 8, W, 23, IsWhite), 20);
   EXPECT_EQ(Count(W - 182, 8, W, 23, IsYellow), 0);
 
+  // Every state of the counter fits the view, right-aligned at the margin: the whole text is drawn
+  // (a text that starts outside the view is not drawn at all) and ends within the margin.
+  for (float shown : {0.5f, 8.25f, 169.1f, 12345.6f}) {
+    SCOPED_TRACE(shown);
+    Hrpc.HrpcElapsedMs = shown;
+    MeasuredFps = 100;
+    while (land.FreeCnt() % cLand::FrmTimeWindow != cLand::FrmTimeWindow - 1) land.Update();
+    Frame(land);
+    const std::string text = cLand::FrameTimeText(land.FrmTimeShw(), 100);
+    int right = -1, left = W;
+    for (int y = 5; y < 25; ++y)
+      for (int x = 0; x < W; ++x)
+        if (IsLit(Gl.At(x, y))) {
+          right = std::max(right, x);
+          left = std::min(left, x);
+        }
+    ASSERT_GE(right, 0) << text;
+    EXPECT_LT(right, W - cLand::FrameTimeMargin) << text;
+    EXPECT_GE(right, W - cLand::FrameTimeMargin - 4) << text;
+    EXPECT_NEAR(right - left, GlTextWidth(text), 4) << text;
+  }
+
   Hrpc = savedHrpc;
   RenderRate = savedRate;
   MeasuredFps = savedFps;

@@ -230,9 +230,20 @@ TEST_F(FloorsTest, BroadcastMovesWhatStandsOnTheFloorOnlyBeyondTheTolerance) {
   EXPECT_EQ(a->Pos.Z, oldA.Z);
   EXPECT_FALSE(a->Shadow->Active) << "the floor is above the object now";
 
-  // A floor with nothing on it: nothing happens.
-  work->BroadcastFloorPos(other, {0, 0, 0.5});
+  // A floor with nothing on it, or none at all: nothing anywhere moves.
+  PFloor empty = MakeFloor({-5000, 0, 0}, 1000, 1000);
+  const TVertex keepA = a->Pos, keepN = n->Pos, keepB = b->Pos;
+  work->BroadcastFloorPos(empty, {0, 0, 50});
   work->BroadcastFloorPos(nullptr, {0, 0, 100});
+  for (const auto& [o, was] : {std::pair{a, keepA}, std::pair{n, keepN}, std::pair{b, keepB}}) {
+    EXPECT_EQ(o->Pos.X, was.X);
+    EXPECT_EQ(o->Pos.Y, was.Y);
+    EXPECT_EQ(o->Pos.Z, was.Z);
+  }
+  // The other floor's broadcast moves its device alone.
+  work->BroadcastFloorPos(other, {0, 0, 0.5});
+  EXPECT_NEAR(b->Pos.Z, keepB.Z + 0.5, 1e-9);
+  EXPECT_EQ(a->Pos.Z, keepA.Z);
 }
 
 TEST_F(FloorsTest, FindLowerFloorTakesTheHighestFloorBelowWithinPickRange) {

@@ -62,18 +62,29 @@ TEST_F(WorkLifeTest, ShadowsFollowTheSceneLightsWithinTenTicks) {
 }
 
 TEST_F(WorkLifeTest, UpdateOnTheTimerThreadWhileTheWindowThreadSwitchesLights) {
+  work->Init();  // counting starts again
   std::atomic<bool> stop{false};
+  int ticks = 0;
   std::thread timer([&] {
-    while (!stop.load()) work->Update();
+    while (!stop.load()) {
+      work->Update();
+      ++ticks;
+    }
   });
   for (int i = 0; i < 20000 || work->FreeCnt.load() < 1000; ++i) {
     work->LightList[1 + i % 7].Active = (i % 3) == 0;
     (void)work->FreeDbl.load();
     (void)work->NoShadow.load();
   }
+  // The window thread ends with every lamp off.
+  for (int i = 1; i <= SceneLightSlots; ++i) work->LightList[i].Active = false;
+  const int before = work->FreeCnt.load();
+  while (work->FreeCnt.load() < before + 20) std::this_thread::yield();
   stop = true;
   timer.join();
-  EXPECT_GT(work->FreeCnt.load(), 0);
+  EXPECT_EQ(work->FreeCnt.load(), ticks) << "a tick was lost or counted twice";
+  EXPECT_NEAR(work->FreeDbl.load(), std::sin(ticks * 2.0 * M_PI / 180.0), 1e-9) << "the pulse lags its count";
+  EXPECT_TRUE(work->NoShadow.load()) << "the shadow switch missed the lamps going off";
 }
 
 TEST_F(WorkLifeTest, NewAndOpenAfterASelectionTouchNoFreedMemory) {

@@ -1,5 +1,5 @@
 // Objects as a user sees them: a device's box where it stands, its shadow around it, its label to
-// its side, the glow and halo of a selected device, a node's sphere.
+// its side, the glow and halo of a selected device, the rings of a face selection, a node's sphere.
 #include "engine/gl/font.h"
 #include "tests/engine/work_pick_fixture.h"
 
@@ -55,6 +55,56 @@ TEST_F(ObjectsDrawTest, ADeviceShowsItsBoxItsShadowAndItsLabel) {
   Frame();
   const auto glow = gl.MeanAround(GX(-60), GY(-60), 2);
   EXPECT_GT(glow.R, bare.R + 10);
+}
+
+// Without a floor there is no shadow or glow: what is drawn around the box is the overlay alone.
+TEST_F(ObjectsDrawTest, ASelectedDeviceShowsItsHaloAndAFaceSelectionItsRings) {
+  PObj d = Device({0, 0, 0}, 0 /* red */);
+  Frame();
+  // Pixels around the box (it covers 10 pixels each side of its centre) and how bright they are.
+  auto ring = [&](int from, int to) {
+    int lit = 0;
+    for (int y = -to; y <= to; ++y)
+      for (int x = -to; x <= to; ++x) {
+        const int r = std::max(std::abs(x), std::abs(y));
+        if (r < from || r > to) continue;
+        const Px p = gl.At(GX(0) + x, GY(0) + y);
+        lit += p.R + p.G + p.B > 60;
+      }
+    return lit;
+  };
+  EXPECT_EQ(ring(12, 16), 0) << "nothing around an unselected device";
+
+  // The halo: a wire cube of 2.2 to 2.6 times Rad, coloured at its corners; from above, a square
+  // outline 11 to 13 pixels from the centre.
+  d->IsSelected = true;
+  work->SelListAdd(d);
+  Frame();
+  EXPECT_GT(ring(11, 14), 40) << "no selection halo";
+  EXPECT_EQ(ring(16, 30), 0);
+  int blue = 0;  // the corner above (-X, +Y) is blue
+  for (int y = 8; y <= 14; ++y)
+    for (int x = -14; x <= -8; ++x) {
+      const Px p = gl.At(GX(0) + x, GY(0) + y);
+      blue += p.B > p.R + 40 && p.B > 60;
+    }
+  EXPECT_GT(blue, 2);
+
+  // Choosing a face: rings in the device's colour on the cube of 1.1 to 1.15 times Rad around it.
+  d->IsSelected = false;
+  work->SelListRemove(d);
+  Frame();
+  ASSERT_EQ(ring(11, 16), 0);
+  d->Mai->SelectFace = true;
+  Frame();
+  int red = 0;
+  for (int y = -16; y <= 16; ++y)
+    for (int x = -16; x <= 16; ++x) {
+      if (std::max(std::abs(x), std::abs(y)) < 11) continue;
+      const Px p = gl.At(GX(0) + x, GY(0) + y);
+      red += p.R > 30 && p.R > p.G + 20 && p.R > p.B + 20;
+    }
+  EXPECT_GT(red, 10) << "no face-selection rings";
 }
 
 TEST_F(ObjectsDrawTest, ANodeIsASphereInItsColourAndHiddenWhenConcealed) {

@@ -1,6 +1,7 @@
 // Clicks and drags in the editing actions, through the picking layer's real per-frame ray.
 #include <memory>
 
+#include "engine/gl/font.h"
 #include "engine/gl/vector.h"
 #include "engine/view/camera.h"
 #include "tests/engine/work_pick_fixture.h"
@@ -173,6 +174,34 @@ TEST_F(PointerTest, HorizontalDragFollowsThePointerUnderTheAxisLocks) {
     EXPECT_FALSE(layer.FindObjByRefData(a)->Hidden);
     EXPECT_FALSE(work->CancelMoveAndUndo()) << "nothing runs after the release";
   }
+}
+
+// While a drag runs, the leading object's position and bearing are written above it in white.
+TEST_F(PointerTest, ADragShowsThePositionTextOfTheLeadingObject) {
+  ASSERT_TRUE(BuildFont(TGlFont{}));
+  MakeFloor({0, 0, 0}, 1000, 1000, 0, 2 /* blue: white text stands out */);
+  PObj a = Device({0, 0, 0});
+  auto whiteText = [&] {
+    // The text starts at the object's pixel and runs to the right, a line high.
+    int n = 0;
+    const int gx = PixelX(a->Pos.X), gy = kH - PixelY(a->Pos.Y);
+    for (int y = gy - 2; y < gy + 12; ++y)
+      for (int px = gx + 15; px < kW; ++px) {
+        const auto p = gl.At(px, y);
+        n += p.R > 200 && p.G > 200 && p.B > 200;
+      }
+    return n;
+  };
+  Frame();
+  EXPECT_EQ(whiteText(), 0);
+  StartDrag({a});
+  MoveBy(6, 0);
+  ASSERT_TRUE(work->Dragging());
+  EXPECT_GT(whiteText(), 30) << "no position text during the drag";
+  layer.MouseUp(x, y, mbLeft, false);
+  Frame();
+  EXPECT_EQ(whiteText(), 0) << "the text stays after the drag";
+  KillFont();
 }
 
 TEST_F(PointerTest, EscapePutsTheSelectionBackAndSaysSo) {

@@ -10,7 +10,9 @@ export XDG_CONFIG_HOME="$TMP/config"
 mkdir -p "$XDG_CONFIG_HOME"
 INI="$XDG_CONFIG_HOME/Vexolumen/Vexolumen 2/vexolumen 2.ini"
 
-"$BIN" >"$TMP/out.log" 2>&1 &
+# Started from an empty folder, which must stay empty: the program keeps its files in its settings folder.
+mkdir -p "$TMP/cwd"
+(cd "$TMP/cwd" && exec "$BIN") >"$TMP/out.log" 2>&1 &
 PID=$!
 for _ in $(seq 1 300); do
   [ -f "$INI" ] && break
@@ -36,6 +38,7 @@ echo "closed in ${MS} ms with exit code $RC"
 [ -f "$INI" ] || { echo "FAIL: no settings file at $INI"; ls -R "$XDG_CONFIG_HOME"; exit 1; }
 echo "--- $INI"; cat "$INI"
 grep -q '^\[General\]' "$INI" || { echo "FAIL: no [General]"; exit 1; }
-grep -Eq '^Version *= *020000' "$INI" || { echo "FAIL: no Version=020000"; exit 1; }
+grep -Eq '^Version=020000'$'\r''?$' "$INI" || { echo "FAIL: no Version=020000"; exit 1; }
+if [ -n "$(ls -A "$TMP/cwd")" ]; then echo "FAIL: files written into the starting folder:"; ls -A "$TMP/cwd"; exit 1; fi
 if grep -q '^\[Libraries\]' "$INI"; then echo "FAIL: a first start writes no [Libraries]"; exit 1; fi
 echo "PASS"
