@@ -37,6 +37,7 @@
 #include "platform/qt/qt_platform.h"
 #include "tests/support/clip_maker.h"
 #include "video/ui/vid_creator_form.h"
+#include "app/main/panels/category_panel.h"
 
 namespace fs = std::filesystem;
 
@@ -416,6 +417,24 @@ TEST_F(MainWindow, TheDefaultLampLightsTheSceneAndTheLightPanelMakesLamps) {
   form.close();
 }
 
+namespace {
+// Waits until the window has drawn `frames` more frames.
+void Settle(TMainForm& form, int frames) {
+  const uint64_t f = form.FramesDrawn();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.FramesDrawn() >= f + uint64_t(frames); }, 30000));
+}
+// Pixels of two pictures of one size that differ clearly.
+int Differing(const QImage& a, const QImage& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); y += 2)
+    for (int x = 0; x < a.width(); x += 2) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      n += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 40;
+    }
+  return n;
+}
+}  // namespace
+
 TEST_F(MainWindow, WireFrameKeyChangesThePicture) {
   TMainForm form;
   Ready(form);
@@ -573,7 +592,7 @@ TEST_F(MainWindow, QuickClicksOnTheFloorEachPlaceADevice) {
     QTest::mouseMove(view, at);
     QTest::mouseClick(view, Qt::LeftButton, {}, at);
     Settle(form, 3);
-    EXPECT_EQ(Work->ObjList->Count(), i + 1) << "click " << i + 1 << " placed nothing";
+    EXPECT_EQ(Work->ObjList->Count(), i + 2) << "click " << i + 1 << " placed nothing (the default lamp is the first object)";
   }
   form.close();
 }
