@@ -49,6 +49,66 @@ Bytes EncodeJpeg(const Picture& p, int quality) {
   return out;
 }
 
+namespace {
+void PutBe32(Bytes& b, uint32_t v) {
+  b.push_back(uint8_t(v >> 24)); b.push_back(uint8_t(v >> 16)); b.push_back(uint8_t(v >> 8)); b.push_back(uint8_t(v));
+}
+void PngChunk(Bytes& out, const char* type, const Bytes& data) {
+  PutBe32(out, uint32_t(data.size()));
+  Bytes body(type, type + 4);
+  body.insert(body.end(), data.begin(), data.end());
+  out.insert(out.end(), body.begin(), body.end());
+  PutBe32(out, uint32_t(crc32(0L, body.data(), uInt(body.size()))));
+}
+int Paeth(int a, int b, int c) {
+  int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+}  // namespace
+
+Bytes EncodePngRgba(int width, int height, const std::vector<uint8_t>& rgba) {
+  const size_t stride = size_t(width) * 4;
+  Bytes raw;
+  raw.reserve((stride + 1) * size_t(height));
+  Bytes zero(stride, 0), cand(stride);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = rgba.data() + stride * size_t(y);
+    const uint8_t* up = y > 0 ? row - stride : zero.data();
+    int bestFilter = 0;
+    long bestSum = -1;
+    Bytes best;
+    for (int f = 0; f < 5; ++f) {
+      long sum = 0;
+      for (size_t i = 0; i < stride; ++i) {
+        int a = i >= 4 ? row[i - 4] : 0, b = up[i], c = i >= 4 ? up[i - 4] : 0, pred = 0;
+        if (f == 1) pred = a;
+        else if (f == 2) pred = b;
+        else if (f == 3) pred = (a + b) / 2;
+        else if (f == 4) pred = Paeth(a, b, c);
+        cand[i] = uint8_t(row[i] - pred);
+        sum += cand[i] < 128 ? cand[i] : 256 - cand[i];
+      }
+      if (bestSum < 0 || sum < bestSum) {
+        bestSum = sum;
+        bestFilter = f;
+        best = cand;
+      }
+    }
+    raw.push_back(uint8_t(bestFilter));
+    raw.insert(raw.end(), best.begin(), best.end());
+  }
+  Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes ihdr;
+  PutBe32(ihdr, uint32_t(width));
+  PutBe32(ihdr, uint32_t(height));
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  PngChunk(out, "IHDR", ihdr);
+  PngChunk(out, "IDAT", DeflateZ(raw));
+  PngChunk(out, "IEND", {});
+  return out;
+}
+
 Bytes DeflateZ(const Bytes& data) {
   z_stream z{};
   if (deflateInit2(&z, 9, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");

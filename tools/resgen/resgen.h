@@ -32,6 +32,8 @@ struct RegisterResource {
 // Encoders shared by the generators.
 Bytes EncodeBmp24(const Picture& p);
 Bytes EncodeJpeg(const Picture& p, int quality);
+// 8-bit RGBA PNG (colour type 6), rows filtered by the least-sum heuristic, deflated at level 9.
+Bytes EncodePngRgba(int width, int height, const std::vector<uint8_t>& rgba);
 Bytes DeflateZ(const Bytes& data);  // one zlib stream, level 9 (78 DA)
 
 // Small deterministic noise in [0, 1), tileable with the given period.
