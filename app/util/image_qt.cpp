@@ -12,10 +12,8 @@
 
 #include "base/base64.h"
 
-namespace {
-
-// A 24-bit copy; pictures with alpha are drawn onto white, as onto a fresh bitmap.
-QImage To24Bit(const QImage& img) {
+QImage ToRgb24(const QImage& img) {
+  if (img.isNull()) return QImage();
   if (!img.hasAlphaChannel()) return img.convertToFormat(QImage::Format_RGB888);
   QImage out(img.size(), QImage::Format_RGB888);
   out.fill(Qt::white);
@@ -25,7 +23,52 @@ QImage To24Bit(const QImage& img) {
   return out;
 }
 
-}  // namespace
+TBitmap24 ToBitmap24(const QImage& img) {
+  const QImage rgb = ToRgb24(img);
+  TBitmap24 bmp(rgb.width(), rgb.height());
+  for (int y = 0; y < rgb.height(); ++y) {
+    const uchar* src = rgb.constScanLine(y);
+    uint8_t* dst = bmp.Pixel(0, y);
+    for (int x = 0; x < rgb.width(); ++x, src += 3, dst += 3) {
+      dst[0] = src[2];
+      dst[1] = src[1];
+      dst[2] = src[0];
+    }
+  }
+  return bmp;
+}
+
+QImage FromBitmap24(const TBitmap24& bmp) {
+  if (!bmp.Valid() || bmp.Width == 0 || bmp.Height == 0) return QImage();
+  QImage img(bmp.Width, bmp.Height, QImage::Format_RGB888);
+  for (int y = 0; y < bmp.Height; ++y) {
+    const uint8_t* src = bmp.Pixel(0, y);
+    uchar* dst = img.scanLine(y);
+    for (int x = 0; x < bmp.Width; ++x, src += 3, dst += 3) {
+      dst[0] = src[2];
+      dst[1] = src[1];
+      dst[2] = src[0];
+    }
+  }
+  return img;
+}
+
+std::vector<uint8_t> EncodePng(const QImage& img) {
+  if (img.isNull()) return {};
+  QByteArray data;
+  QBuffer buf(&data);
+  buf.open(QIODevice::WriteOnly);
+  if (!img.save(&buf, "PNG")) return {};
+  return std::vector<uint8_t>(data.begin(), data.end());
+}
+
+QImage DecodePng(const std::vector<uint8_t>& png) {
+  QImage img;
+  if (png.empty() || png.size() > static_cast<size_t>(INT32_MAX)) return img;
+  if (!img.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"))
+    return QImage();
+  return img;
+}
 
 bool LoadImageFile(const std::string& fileName, QImage& bmp) {
   const QString path = QString::fromStdString(fileName);
@@ -44,7 +87,7 @@ bool LoadImageFile(const std::string& fileName, QImage& bmp) {
   QImageReader reader(path, format);
   QImage img = reader.read();
   if (img.isNull()) return false;
-  bmp = To24Bit(img);
+  bmp = ToRgb24(img);
   return !bmp.isNull();
 }
 
