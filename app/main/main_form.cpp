@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/library/library_panel.h"
 #include "app/main/gl_panel.h"
 #include "app/main/panels/dev_type_picker.h"
 #include "app/main/panels/object_panels.h"
@@ -104,6 +105,8 @@ TMainForm::TMainForm() {
     converterBt->setToolTip("Convert video to VID format");
     connect(converterBt, &QPushButton::clicked, this, [this] { ShowVidCreatorForm(this); });
   }
+  FLibPanel = new TLibraryPanel(column, FView, FObjectPanels->DevTypePanel());
+  columnLayout->insertWidget(1, FLibPanel);
   row->addWidget(FLeft);
   row->addWidget(FView, 1);
   setCentralWidget(central);
@@ -131,7 +134,8 @@ TMainForm::TMainForm() {
     if (Selection) Selection->MouseLeave();
   };
   FView->OnEnter = [this] {
-    if (HRTimer.IsStarted.load() && Keyboard) Keyboard->SetPauseKey(false);
+    // Keys stay paused while the start list of libraries loads.
+    if (HRTimer.IsStarted.load() && Keyboard && !FLibPanel->Loading()) Keyboard->SetPauseKey(false);
   };
   FView->OnExit = [this] {
     if (HRTimer.IsStarted.load() && Keyboard) {
@@ -367,6 +371,7 @@ void TMainForm::FormShow() {
   Work->Shell.SetCameraLightButton = [this](bool down) { CameraLightBt->setChecked(down); };
   Work->Shell.SetShowNodesButton = [this](bool down) { ShowNodesBt->setChecked(down); };
   Work->Shell.CreateParams = [this] { return FObjectPanels->CreateParams(); };
+  Work->Shell.LoadDevTexture = [this](uint32_t uid) { return FLibPanel->LoadDevTexture(uid); };
   Work->OnPickPos = [this](TAct refAct, const TVertex& loc, const std::string& floorName, uint16_t floorId,
                            bool active) { FObjectPanels->WorkPickPos(refAct, loc, floorName, floorId, active); };
   Work->Init();
@@ -398,11 +403,21 @@ void TMainForm::FormShow() {
   FTick = TickCount();
   SetHRTimer(true);
 
-  // Nothing loads libraries yet, so the panels are usable at once.
-  FLeft->setEnabled(true);
+  // The libraries of the start list load one by one; the panels wait for them.
+  if (!LoadLib.empty()) {
+    FLibPanel->BeginStartChain(LoadLib, [this] { FLeft->setEnabled(true); });
+  } else {
+    FLeft->setEnabled(true);
+    FLibPanel->Expand();
+  }
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
+  // Unsaved changes in the library editor are saved, discarded or keep the window open.
+  if (!FShutDown && FLibPanel->Editor() && !FLibPanel->QueryCloseEditor()) {
+    e->ignore();
+    return;
+  }
   Shutdown();
   e->accept();
 }
@@ -421,6 +436,7 @@ void TMainForm::Shutdown() {
                      TMsgIcon::Warning);
   }
   qApp->removeEventFilter(this);
+  FLibPanel->CloseEditor();
   if (Keyboard) Keyboard->Stop();
   // Services go in reverse order of creation, each global cleared before its object is freed.
   TGlGuard guard(FView);
@@ -449,6 +465,7 @@ void TMainForm::Shutdown() {
     Camera = nullptr;
     delete c;
   }
+  FLibPanel->DevTypes().ClearDevTypeList(0);
   if (FGlReady) KillFont();
 }
 

@@ -15,6 +15,7 @@
 class QScrollArea;
 class QToolButton;
 class TGlPanel;
+class TLibraryPanel;
 class TObjectPanels;
 
 // Private messages of the main window.
@@ -57,6 +58,8 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   const THRTimer& Timer() const { return HRTimer; }
   uint64_t FramesDrawn() const { return FFramesDrawn; }
   const std::vector<std::string>& StartLibraries() const { return LoadLib; }
+  // The library panel: loaded libraries, their device types, the start chain and the editor.
+  TLibraryPanel* LibraryPanel() const { return FLibPanel; }
 
   // View, mode and input.
   void ModeBtClick();
@@ -106,6 +109,7 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   TGlPanel* FView = nullptr;
   QScrollArea* FLeft = nullptr;
   TObjectPanels* FObjectPanels = nullptr;
+  TLibraryPanel* FLibPanel = nullptr;
   QWidget* FModePanel = nullptr;
   QToolButton* ModePresentationBt = nullptr;
   QToolButton* ModeEditingBt = nullptr;
