@@ -502,6 +502,7 @@ int TLibraryForm::LoadLibrary(const std::string& FileName) {
     std::string().swap(t.Image);
     GroupItem(group)->addChild(item);
   }
+  HideEmptyGroups();
   TypeListView->setUpdatesEnabled(true);
   FFinalImg = FQuestImg.copy();
 
@@ -512,6 +513,7 @@ int TLibraryForm::LoadLibrary(const std::string& FileName) {
   TypNewBt->setEnabled(true);
   TypGroupEditBt->setEnabled(true);
   FillGroupCombo();
+  TypGroupCombo->setCurrentIndex(-1);
   LibPathEdit->setFocus();
   FInHandler = false;
   ShowWait(false);
@@ -651,15 +653,22 @@ void TLibraryForm::SetItemGroup(QTreeWidgetItem* item, const QString& group) {
   old->removeChild(item);
   target->addChild(item);
   item->setSelected(wasSelected);
-  // A group header without types is not shown.
-  if (old->childCount() == 0 && old->text(ColName) != "Default") delete old;
+  HideEmptyGroups();  // a group header without types is not shown
   FInHandler = false;
+}
+
+void TLibraryForm::HideEmptyGroups() {
+  for (int i = 0; i < TypeListView->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* g = TypeListView->topLevelItem(i);
+    g->setHidden(g->childCount() == 0);
+  }
 }
 
 void TLibraryForm::ClearTypes() {
   FInHandler = true;
   TypeListView->clear();  // the records are the items: they go with them
   GroupItem("Default");
+  HideEmptyGroups();
   FInHandler = false;
 }
 
@@ -729,6 +738,7 @@ void TLibraryForm::TypApplyBtClick() {
     item->Png = EncodePng(FFinalImg);
     item->setText(ColGroup, group);
     GroupItem(group)->addChild(item);
+    HideEmptyGroups();
   } else if (!item->Png.empty() || FPictureChanged) {
     // A picture the user did not touch keeps its bytes.
     if (FPictureChanged) item->Png = EncodePng(FFinalImg);
@@ -810,11 +820,8 @@ void TLibraryForm::TypDelBtClick() {
     if (TTypeRec* r = RecOf(i)) gone.push_back(r);
   if (gone.empty()) return;
   FInHandler = true;
-  for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
-    QTreeWidgetItem* group = (*it)->parent();
-    delete *it;
-    if (group->childCount() == 0 && group->text(ColName) != "Default") delete group;
-  }
+  for (auto it = gone.rbegin(); it != gone.rend(); ++it) delete *it;
+  HideEmptyGroups();
   FInHandler = false;
   TypCancelBtClick();
   TypDelBt->setEnabled(false);

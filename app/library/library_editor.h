@@ -111,6 +111,7 @@ class TLibraryForm : public QWidget {
   void SelectItem(QTreeWidgetItem* item);
   void ArmSave();
   void ClearTypes();
+  void HideEmptyGroups();
   QTreeWidgetItem* GroupItem(const QString& name);  // GroupIdOf: made when missing
   void SetItemGroup(QTreeWidgetItem* item, const QString& group);
   void FillGroupCombo();

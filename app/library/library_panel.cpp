@@ -162,9 +162,9 @@ void TLibraryPanel::EndStartChain() {
   if (FRewrite) SaveIniLibraries();
   FRewrite = false;
   bool gl3 = true;
-  if (FView) {
-    TGlGuard guard(FView);
-    if (guard.Ok()) gl3 = GlVersionAtLeast3();
+  {
+    TGlGuard guard(FView);  // without a view (tests) the caller's context is current
+    gl3 = GlVersionAtLeast3();
   }
   if (!gl3)
     OverlayMessage(
@@ -236,9 +236,9 @@ void TLibraryPanel::ShowWarnings() {
 }
 
 void TLibraryPanel::RefreshDeviceTextures() {
-  if (!Work || !FView) return;
-  TGlGuard guard(FView);
-  if (guard.Ok()) Work->RefreshDeviceTextures();
+  if (!Work) return;
+  TGlGuard guard(FView);  // without a view (tests) the caller's context is current
+  Work->RefreshDeviceTextures();
 }
 
 // ---- Commands
