@@ -366,6 +366,8 @@ void TLibraryForm::LibNewBtClick() {
   GroupList->clear();
   GroupList->addItem("Default");
   FillGroupCombo();
+  TypGroupCombo->setCurrentIndex(-1);
+  TypGroupEditBt->setEnabled(true);
   LibSaveBt->setEnabled(false);
   LibPathEdit->setFocus();
 }
@@ -914,6 +916,8 @@ bool TLibraryForm::LoadPictureFile(const std::string& FileName) {
   RefreshPreview();
   FPictureChanged = true;
   if (TypNameEdit->text().isEmpty()) TypNameEdit->setText(Q(StemOf(FileName)));
+  DelIconBt->setEnabled(true);
+  TypApplyBt->setEnabled(true);
   return true;
 }
 
