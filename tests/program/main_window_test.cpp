@@ -12,15 +12,21 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "app/library/library_panel.h"
 #include "app/main/gl_panel.h"
 #include "app/main/main_form.h"
+#include "app/main/panels/dev_type_picker.h"
 #include "app/main/panels/object_panels.h"
+#include "app/settings/settings.h"
+#include "platform/message_box.h"
+#include "resources/resources.h"
 #include "base/support.h"
 #include "engine/gl/glview.h"
 #include "engine/gl/lights.h"
@@ -59,6 +65,8 @@ TEST_F(MainWindow, StartsDrawsAndShutsDown) {
   // Timeouts are generous: a loaded machine with a software renderer may draw only a few frames a second.
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.Initialized() && form.FramesDrawn() >= 60; }, 60000))
       << "frames drawn: " << form.FramesDrawn();
+  // The panels wait for the start list of libraries.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.LeftPanelGroup()->isEnabled(); }, 60000));
 
   // Size from the screen: height less 100, width by the screen's aspect.
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -111,6 +119,8 @@ void Ready(TMainForm& form) {
   form.show();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.Initialized() && form.FramesDrawn() > 0; }, 60000));
+  // Keys are paused until the start list of libraries has loaded.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.LeftPanelGroup()->isEnabled(); }, 60000));
   form.OpenGLPanel()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.OpenGLPanel()->hasFocus(); }, 5000));
 }
@@ -618,6 +628,106 @@ TEST_F(MainWindow, ASettingsFileThatCannotBeReadIsKeptAsideWithAMessage) {
   std::string kept;
   aside >> kept;
   EXPECT_EQ(kept, "keep");
+}
+
+namespace {
+// Share of the pixels in the square of side 2r+1 around (x, y) that are clearly red, however dim.
+double RedShare(const QImage& img, QPoint c, int r) {
+  int red = 0, all = 0;
+  for (int y = c.y() - r; y <= c.y() + r; ++y)
+    for (int x = c.x() - r; x <= c.x() + r; ++x) {
+      if (!img.rect().contains(x, y)) continue;
+      const QColor p = img.pixelColor(x, y);
+      ++all;
+      if (p.red() > 25 && p.red() > 2 * p.green() && p.red() > 2 * p.blue()) ++red;
+    }
+  return all ? double(red) / all : 0.0;
+}
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+TEST_F(MainWindow, FirstStartLoadsTheBuiltinLibraryAndDevicesShowTheirTypesPicture) {
+  TMainForm form;
+  Ready(form);
+  const fs::path folder = FConfig / "Vexolumen" / "Vexolumen 2";
+  // The built-in library was written out byte for byte and loaded from there.
+  TResource builtin = FindResource("LibComputing");
+  ASSERT_TRUE(builtin);
+  EXPECT_EQ(ReadText(folder / "Computing.kvl"), std::string(reinterpret_cast<const char*>(builtin.Data), builtin.Size));
+  TLibraryPanel* libs = form.LibraryPanel();
+  ASSERT_EQ(libs->DevTypes().Rows().size(), 1u);
+  EXPECT_EQ(libs->DevTypes().Rows()[0].Name, "Computing");
+  EXPECT_EQ(libs->DevTypes().Rows()[0].Id, 34942);
+  EXPECT_EQ(libs->DevTypes().Types().size(), 129u);
+  TDevTypePanel* picker = form.ObjectPanels()->DevTypePanel();
+  EXPECT_EQ(picker->TypeCount(), 129);
+  EXPECT_EQ(ReadText(folder / "vexolumen 2.ini").find("[Libraries]"), std::string::npos);
+
+  // The user opens the device panel, picks "firewall" and clicks the floor in the middle of the view.
+  QWidget* view = form.OpenGLPanel();
+  auto settle = [&form](int frames) {
+    const uint64_t f = form.FramesDrawn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.FramesDrawn() >= f + uint64_t(frames); }, 30000));
+  };
+  form.SetEditMode(3, 0);
+  form.findChild<QToolButton*>("ShowDevPanelBt")->click();
+  ASSERT_TRUE(picker->isVisible());
+  QTreeWidgetItem* item = picker->ObjListView()->findItems("firewall", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+  ASSERT_NE(item, nullptr);
+  picker->ObjListView()->setCurrentItem(item);
+  EXPECT_EQ(form.ObjectPanels()->ChosenDevType(), 34942u * 65536 + 64600);
+  ASSERT_FALSE(picker->isVisible());
+  const QPoint centre(view->width() / 2, view->height() / 2);
+  settle(3);
+  QTest::mouseMove(view, centre);
+  settle(3);
+  QTest::mouseClick(view, Qt::LeftButton, {}, centre);
+  settle(5);
+  ASSERT_EQ(Work->ObjList->Count(), 1);
+  Work->ObjList->First();
+  EXPECT_EQ(static_cast<PObj>(Work->ObjList->Current())->UID, 34942u * 65536 + 64600);
+  // The front face, just above the clicked point, shows the firewall's red pictogram.
+  form.SetEditMode(0, 0);
+  settle(3);
+  const QImage img = form.OpenGLPanel()->grabFramebuffer();
+  const double dpr = view->devicePixelRatio();
+  const QPoint face(int(centre.x() * dpr), int((centre.y() - 25) * dpr));
+  EXPECT_GT(RedShare(img, face, 20), 0.3) << "the device does not show its type's picture";
+  form.close();
+}
+
+TEST_F(MainWindow, ADamagedLibraryOfTheStartListIsReportedAndDropped) {
+  const fs::path folder = FConfig / "Vexolumen" / "Vexolumen 2";
+  fs::create_directories(folder);
+  const fs::path damaged = folder / "damaged.kvl";
+  { std::ofstream(damaged, std::ios::binary) << "this is no library"; }
+  TResource builtin = FindResource("LibComputing");
+  ASSERT_TRUE(builtin);
+  const fs::path good = folder / "good.kvl";
+  { std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(builtin.Data), std::streamsize(builtin.Size)); }
+  { std::ofstream(folder / "vexolumen 2.ini") << "[General]\nVersion=020000\n[Libraries]\n1=" << damaged.string()
+                                               << "\n2=" << good.string() << "\n"; }
+  SetMessageBoxes(&RecordedMessageBoxes());  // a modal box would wait for a click
+  RecordedMessageBoxes().Take();
+  {
+    TMainForm form;
+    Ready(form);
+    const auto boxes = RecordedMessageBoxes().Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, "Error library \"damaged.kvl\", cannot decompress data");
+    EXPECT_EQ(boxes[0].Caption, "Vexolumen");
+    EXPECT_EQ(form.LibraryPanel()->DevTypes().Rows().size(), 1u);
+    const std::string ini = ReadText(folder / "vexolumen 2.ini");
+    EXPECT_EQ(ini.find("damaged.kvl"), std::string::npos) << ini;
+    EXPECT_EQ(ReadStartSettings((folder / "vexolumen 2.ini").string()).Libraries, std::vector<std::string>{good.string()})
+        << ini;
+    form.close();
+  }
+  InstallQtPlatform();
 }
 
 int main(int argc, char** argv) {
