@@ -183,15 +183,15 @@ void TextElement(std::string& x, const char* name, const std::string& text) {
 }  // namespace
 
 namespace {
-TLibReadStatus ParseCompressed(const std::vector<uint8_t>& src, TLibXml& out) {
+TLibReadStatus ParseCompressed(const std::vector<uint8_t>& src, TLibXml& out, size_t maxXml) {
   std::vector<uint8_t> xml;
-  if (DecompressStreamZ(&src, &xml, MaxLibraryXmlBytes) != 0) return TLibReadStatus::NoInflate;
+  if (DecompressStreamZ(&src, &xml, maxXml) != 0) return TLibReadStatus::NoInflate;
   return ParseXml(xml, out);
 }
 }  // namespace
 
-TLibReadStatus ParseLibraryBytes(const uint8_t* data, size_t size, TLibXml& out) {
-  return ParseCompressed(std::vector<uint8_t>(data, data + size), out);
+TLibReadStatus ParseLibraryBytes(const uint8_t* data, size_t size, TLibXml& out, size_t maxXml) {
+  return ParseCompressed(std::vector<uint8_t>(data, data + size), out, maxXml);
 }
 
 TLibReadStatus ReadLibraryFile(const std::string& path, TLibXml& out) {
@@ -207,7 +207,7 @@ TLibReadStatus ReadLibraryFile(const std::string& path, TLibXml& out) {
   const bool ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
   std::fclose(f);
   if (!ok) return TLibReadStatus::CannotOpen;
-  return ParseCompressed(bytes, out);
+  return ParseCompressed(bytes, out, MaxLibraryXmlBytes);
 }
 
 bool ParseLibraryId(const std::string& text, uint16_t& id) {

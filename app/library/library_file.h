@@ -51,8 +51,9 @@ struct TLibXml {
 
 // Reads, inflates and parses a whole library file. `out` is filled only on Ok.
 TLibReadStatus ReadLibraryFile(const std::string& path, TLibXml& out);
-// The same from the file's bytes.
-TLibReadStatus ParseLibraryBytes(const uint8_t* data, size_t size, TLibXml& out);
+// The same from the file's bytes; the XML text may inflate to at most `maxXml` bytes.
+TLibReadStatus ParseLibraryBytes(const uint8_t* data, size_t size, TLibXml& out,
+                                 size_t maxXml = MaxLibraryXmlBytes);
 
 // A decimal identifier as stored: blanks around it allowed, digits only. False for anything else,
 // including values above 65535 (never cut to 16 bits).
