@@ -24,15 +24,20 @@ QImage ToRgb24(const QImage& img) {
 }
 
 TBitmap24 ToBitmap24(const QImage& img) {
-  const QImage rgb = ToRgb24(img);
-  TBitmap24 bmp(rgb.width(), rgb.height());
-  for (int y = 0; y < rgb.height(); ++y) {
-    const uchar* src = rgb.constScanLine(y);
-    uint8_t* dst = bmp.Pixel(0, y);
-    for (int x = 0; x < rgb.width(); ++x, src += 3, dst += 3) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
+  if (img.isNull()) return TBitmap24();
+  // One pass, without a painter: alpha blended over white as ToRgb24 does.
+  const QImage src = img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  const int w = src.width(), h = src.height();
+  TBitmap24 bmp(w, h);
+  for (int y = 0; y < h; ++y) {
+    const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+    uint8_t* d = bmp.Pixel(0, y);
+    for (int x = 0; x < w; ++x, d += 3) {
+      const QRgb p = s[x];
+      const unsigned a = unsigned(qAlpha(p)), white = 255u * (255u - a);
+      d[0] = uint8_t((unsigned(qBlue(p)) * a + white + 127) / 255);
+      d[1] = uint8_t((unsigned(qGreen(p)) * a + white + 127) / 255);
+      d[2] = uint8_t((unsigned(qRed(p)) * a + white + 127) / 255);
     }
   }
   return bmp;
@@ -41,10 +46,11 @@ TBitmap24 ToBitmap24(const QImage& img) {
 QImage FromBitmap24(const TBitmap24& bmp) {
   if (!bmp.Valid() || bmp.Width == 0 || bmp.Height == 0) return QImage();
   QImage img(bmp.Width, bmp.Height, QImage::Format_RGB888);
+  const int w = bmp.Width;
   for (int y = 0; y < bmp.Height; ++y) {
     const uint8_t* src = bmp.Pixel(0, y);
     uchar* dst = img.scanLine(y);
-    for (int x = 0; x < bmp.Width; ++x, src += 3, dst += 3) {
+    for (int x = 0; x < w; ++x, src += 3, dst += 3) {
       dst[0] = src[2];
       dst[1] = src[1];
       dst[2] = src[0];
