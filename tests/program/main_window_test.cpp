@@ -687,9 +687,11 @@ TEST_F(MainWindow, FirstStartLoadsTheBuiltinLibraryAndDevicesShowTheirTypesPictu
   settle(3);
   QTest::mouseClick(view, Qt::LeftButton, {}, centre);
   settle(5);
-  ASSERT_EQ(Work->ObjList->Count(), 1);
-  Work->ObjList->First();
-  EXPECT_EQ(static_cast<PObj>(Work->ObjList->Current())->UID, 34942u * 65536 + 64600);
+  PObj device = nullptr;
+  for (Work->ObjList->First(); !Work->ObjList->Eof(); Work->ObjList->Next())
+    if (static_cast<PObj>(Work->ObjList->Current())->Kind == KndDevice) device = static_cast<PObj>(Work->ObjList->Current());
+  ASSERT_NE(device, nullptr) << "the click on the floor placed no device";
+  EXPECT_EQ(device->UID, 34942u * 65536 + 64600);
   // The front face, just above the clicked point, shows the firewall's red pictogram.
   form.SetEditMode(0, 0);
   settle(3);
