@@ -41,6 +41,7 @@
 #include "engine/view/selection.h"
 #include "platform/overlay_sink.h"
 #include "app/main/shortcuts.h"
+#include "app/main/work_menu.h"
 #include "platform/keys.h"
 #include "platform/qt/keys_qt.h"
 #include "platform/clock.h"
@@ -100,6 +101,8 @@ TMainForm::TMainForm() {
   FObjectPanels = new TObjectPanels(column, FView, central);
   columnLayout->insertWidget(columnLayout->count() - 1, FObjectPanels);
   FObjectPanels->ShowActButtons = [this] { ShowActButtons(); };
+  FWorkMenu = new TWorkMenu(this, FView, FObjectPanels);
+  FWorkMenu->EditingMode = [this] { return EditingMode(); };
   // The display panel's converter button opens the converter window.
   if (auto* converterBt = FObjectPanels->findChild<QPushButton*>("VidConverterBt")) {
     converterBt->setToolTip("Convert video to VID format");
@@ -374,6 +377,8 @@ void TMainForm::FormShow() {
   Work->Shell.LoadDevTexture = [this](uint32_t uid) { return FLibPanel->LoadDevTexture(uid); };
   Work->OnPickPos = [this](TAct refAct, const TVertex& loc, const std::string& floorName, uint16_t floorId,
                            bool active) { FObjectPanels->WorkPickPos(refAct, loc, floorName, floorId, active); };
+  Work->OnMenu = [this] { FWorkMenu->WorkMenu(); };
+  Work->OnNotifyDebug = [this](const std::string& msg) { setWindowTitle(QString::fromStdString(msg)); };
   Work->Init();
 
   SetupViewport();

@@ -17,6 +17,7 @@ class QToolButton;
 class TGlPanel;
 class TLibraryPanel;
 class TObjectPanels;
+class TWorkMenu;
 
 // Private messages of the main window.
 constexpr uint32_t WM_RENDERFRAME = WM_USER + 4;
@@ -52,6 +53,8 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   // The object panels of the left column, their editing modes and the device-type picker.
   TObjectPanels* ObjectPanels() const { return FObjectPanels; }
   void SetEditMode(uint8_t mode, uint16_t id);
+  // The popup menu of the view (the scene's OnMenu).
+  TWorkMenu* WorkMenu() const { return FWorkMenu; }
   void CollapseAllPanels();
   bool Initialized() const { return FInitialized; }
   bool GlReady() const { return FGlReady; }
@@ -110,6 +113,7 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   QScrollArea* FLeft = nullptr;
   TObjectPanels* FObjectPanels = nullptr;
   TLibraryPanel* FLibPanel = nullptr;
+  TWorkMenu* FWorkMenu = nullptr;
   QWidget* FModePanel = nullptr;
   QToolButton* ModePresentationBt = nullptr;
   QToolButton* ModeEditingBt = nullptr;
