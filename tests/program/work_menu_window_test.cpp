@@ -32,6 +32,8 @@ class MenuWindow : public ::testing::Test {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->Initialized() && form->FramesDrawn() > 0; }, 60000));
+    // The panels (and the keys) wait for the start list of libraries.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LeftPanelGroup()->isEnabled(); }, 60000));
     view = form->OpenGLPanel();
     view->setFocus();
   }
