@@ -211,30 +211,28 @@ GLuint CreateTexture(int Width, int Height, GLenum Format, const void* Pixels) {
   return tex;
 }
 
-namespace {
-
-enum class TReadResult { Ok, Missing, CannotOpen, Failed };
-
-TReadResult ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
+TImageRead ReadImageFile(const std::string& name, std::vector<uint8_t>& bytes) {
   bytes.clear();
   std::error_code ec;
   const std::filesystem::path path(name);
-  if (name.empty() || !std::filesystem::exists(path, ec)) return TReadResult::Missing;
-  if (!std::filesystem::is_regular_file(path, ec)) return TReadResult::CannotOpen;
+  if (name.empty() || !std::filesystem::exists(path, ec)) return TImageRead::Missing;
+  if (!std::filesystem::is_regular_file(path, ec)) return TImageRead::CannotOpen;
   FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return TReadResult::CannotOpen;
-  TReadResult result = TReadResult::Ok;
+  if (!f) return TImageRead::CannotOpen;
+  TImageRead result = TImageRead::Ok;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec || size > MaxImageFileBytes) {
-    result = TReadResult::Failed;
+    result = TImageRead::Failed;
   } else {
     bytes.resize(size_t(size));
-    if (size && std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) result = TReadResult::Failed;
+    if (size && std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) result = TImageRead::Failed;
   }
   std::fclose(f);
-  if (result != TReadResult::Ok) bytes.clear();
+  if (result != TImageRead::Ok) bytes.clear();
   return result;
 }
+
+namespace {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -263,7 +261,7 @@ bool DecodeJpegSource(const std::string& FileName, bool LoadFromResource, TImage
     return true;
   }
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile(FileName, bytes) != TReadResult::Ok ||
+  if (ReadImageFile(FileName, bytes) != TImageRead::Ok ||
       DecodeJpeg(bytes.data(), bytes.size(), img) != TImageFault::None) {
     ShowMessageBox("Couldn't load JPG - " + Quoted(FileName), "BMP Unit");
     return false;
@@ -298,12 +296,12 @@ bool LoadBMPTexture(const std::string& FileName, GLuint& Texture, bool LoadFromR
     return Upload(img, Texture);
   }
   std::vector<uint8_t> bytes;
-  const TReadResult read = ReadWholeFile(FileName, bytes);
-  if (read == TReadResult::Missing || read == TReadResult::CannotOpen) {
+  const TImageRead read = ReadImageFile(FileName, bytes);
+  if (read == TImageRead::Missing || read == TImageRead::CannotOpen) {
     ShowMessageBox("Error opening " + FileName, "BMP Unit");
     return false;
   }
-  const TImageFault fault = read == TReadResult::Ok ? DecodeBmp(bytes.data(), bytes.size(), img) : TImageFault::Truncated;
+  const TImageFault fault = read == TImageRead::Ok ? DecodeBmp(bytes.data(), bytes.size(), img) : TImageFault::Truncated;
   if (fault == TImageFault::PaletteShort) {
     ShowMessageBox("Error reading palette", "BMP Unit");
     return false;
@@ -342,12 +340,12 @@ bool LoadTGATexture(const std::string& FileName, GLuint& Texture, bool LoadFromR
     data = r.Data;
     size = r.Size;
   } else {
-    const TReadResult read = ReadWholeFile(FileName, bytes);
-    if (read == TReadResult::Missing) {
+    const TImageRead read = ReadImageFile(FileName, bytes);
+    if (read == TImageRead::Missing) {
       ShowMessageBox("File not found  - " + FileName, "TGA Texture");
       return false;
     }
-    if (read != TReadResult::Ok) {
+    if (read != TImageRead::Ok) {
       ShowMessageBox("Couldn't read file " + Quoted(FileName) + ".", "TGA File Error");
       return false;
     }

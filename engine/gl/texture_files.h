@@ -47,6 +47,10 @@ void SwapRB32(const uint8_t* Src, uint8_t* Dst);
 // The resource a texture file name stands for: the name up to its first '.'.
 std::string TextureResourceName(const std::string& FileName);
 
+// Reads a picture file whole, refusing one larger than MaxImageFileBytes (Failed) before reading it.
+enum class TImageRead { Ok, Missing, CannotOpen, Failed };
+TImageRead ReadImageFile(const std::string& FileName, std::vector<uint8_t>& Bytes);
+
 // A new texture (left bound) with mipmaps, linear filtering, environment mode GL_MODULATE.
 // Format GL_RGBA takes 4 bytes per pixel, anything else 3; rows bottom first, packed.
 GLuint CreateTexture(int Width, int Height, GLenum Format, const void* Pixels);

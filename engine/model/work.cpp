@@ -8,6 +8,7 @@
 #include "engine/gl/lights.h"
 #include "engine/gl/texture_files.h"
 #include "engine/model/project_info.h"
+#include "engine/model/work_displays.h"
 #include "engine/view/camera.h"
 #include "engine/view/selection.h"
 #include "platform/overlay_sink.h"
@@ -67,6 +68,8 @@ void cWork::Init() {
     GLuint tex = 0;
     if (LoadTexture(f.Name, tex, true)) *f.Tex = tex;
   }
+
+  LoadDisplayBitmaps();
 
   // Textures modulate the lit colour throughout the scene.
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -157,7 +160,10 @@ void cWork::FreeObject(PObj Obj) {
     FreeOwnedList(Obj->Lig->LampPost);
     Obj->Lig.reset();
   }
-  Obj->Dis.reset();
+  if (Obj->Dis) {
+    DeleteDisplay(Obj);  // its video stops, its texture goes
+    Obj->Dis.reset();
+  }
   FreeOwnedList(Obj->ObjDL);
   delete Obj;
 }
@@ -263,6 +269,7 @@ void cWork::Destroy() {
     Selection->OnNotifyDebug = nullptr;
   }
   FreeSharedResources();
+  FreeDisplayBitmaps();
   FDestroyed = true;
 }
 

@@ -75,6 +75,11 @@ struct TWorkShell {
   std::function<uint32_t(uint32_t UID)> LoadDevTexture;
   // The values the create panels show now; without it a click creates with TCreateParams' defaults.
   std::function<TCreateParams()> CreateParams;
+  // A camera route plays (the displays' pole balls then show no play state); empty: none does.
+  std::function<bool()> RoutePlaying;
+  // The file a media path of the project names (a relative path against the project's folder);
+  // empty: the path as it stands.
+  std::function<std::string(const std::string& Path)> MediaPath;
 };
 
 class cWork {
@@ -188,6 +193,26 @@ class cWork {
   void SelListAdd(PObj Obj);
   void SelListRemove(PObj Obj);
   bool SelListGetLast(PObj& Obj) const;
+
+  // ---- Displays (work_displays.cpp)
+  // A display from every value a display is made of (the display panel and the project file give
+  // them all), or with UpdateOnly the display ObjId rebuilt in place. The still picture is read
+  // before anything changes: when it cannot be read the user is told and nothing changes (nullptr).
+  // nullptr also without a project, for an unknown id or one of another kind, a position that is
+  // not a number, or no free identifier. Context current.
+  PObj CreateDisplay(bool UpdateOnly, TVertex Loc, double Ang, bool SelfIllum, bool AutoPlay, bool LoopedPlay,
+                     TDisKnd Kind, const std::string& ObjName, const std::string& ObjDesc,
+                     const std::string& VideoFile, const std::string& StillFile, uint16_t FloorId, uint16_t ObjId);
+  // The display list of a display's pole, ball and screen (Texture on its front face).
+  uint32_t BuildDisplayGeometry(bool SelfIllum, uint32_t Texture, double Width, double Height);
+  // Stops the display's video and frees its texture; the caller frees the object.
+  void DeleteDisplay(PObj Obj);
+  // The video record of a video display, looked up by its identifier; nullptr for none.
+  PVid DisplayVideo(const TObj& Obj) const;
+  // A left click on a display: a video display's video starts, pauses or resumes.
+  void DisplayClicked(PObj Obj);
+  // The colour of a display's pole ball: the play state of its video.
+  TGlColor DisplayBallColor(const TObj& Obj) const;
 
   // ---- Ports and sockets (work_ports.cpp)
   // Fill the socket maps for a device of half edge Size and a node of radius Size; built by the

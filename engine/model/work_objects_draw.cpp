@@ -200,9 +200,9 @@ void cWork::DrawObject(PObj Obj) {
       glPushMatrix();
       glTranslated(o.Pos.X, o.Pos.Y, o.Pos.Z);
       glRotated(-o.Dis->Angle, 0, 0, 1);
-      // The pole's sphere, drawn in the current colour, shows the video state; without a video
-      // record it is dark grey.
-      glColor3d(0.2, 0.2, 0.2);
+      // The pole's sphere, drawn in the current colour, shows the video's play state.
+      const TGlColor ball = DisplayBallColor(o);
+      glColor3f(ball.R, ball.G, ball.B);
       Call(o.ObjDL);
       glPopMatrix();
       break;

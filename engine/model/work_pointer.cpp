@@ -216,7 +216,7 @@ void cWork::ClickedObject(void* RefData, uint8_t RefType, const TVertex& Pos, do
     switch (RefType) {
       case KndFloor: {
         auto* f = static_cast<PFloor>(RefData);
-        if (Act == ActCreateDevice || Act == ActCreateNode || Act == ActCreateLight) {
+        if (IsCreateAct(Act)) {
           const TCreateParams p = Shell.CreateParams ? Shell.CreateParams() : TCreateParams{};
           ProjectModified.store(true);
           if (Act == ActCreateDevice)
@@ -224,8 +224,11 @@ void cWork::ClickedObject(void* RefData, uint8_t RefType, const TVertex& Pos, do
           else if (Act == ActCreateNode)
             CreateNode(false, VecAdd(Pos, TVertex{0, 0, 50}), p.NodeColorId, NodeSize, p.NodeLabel,
                        p.NodeConcealable, f->Id, 0);
-          else
+          else if (Act == ActCreateLight)
             CreateLight(false, p.LightActive, p.LightColorId, Pos, p.LightHeight, p.LightIntensity, f->Id, 0);
+          else
+            CreateDisplay(false, Pos, p.DisAngle, p.DisSelfIllum, p.DisAutoPlay, p.DisLoopedPlay, p.DisKind, p.DisName,
+                          p.DisDesc, p.DisVideoFile, p.DisPictureFile, f->Id, 0);
         } else if (Act == ActPickPos) {
           finalPick(KndFloor, f->Name, f->Id);
         }
@@ -265,6 +268,9 @@ void cWork::ClickedObject(void* RefData, uint8_t RefType, const TVertex& Pos, do
         TurnLight(o, !o->Lig->Active);
         return;
       }
+      case KndDisplay:
+        DisplayClicked(static_cast<PObj>(RefData));
+        return;
       case KndAux:
         if (Act == ActPickPos) finalPick(KndAux, "", 0);
         return;

@@ -1,0 +1,3 @@
+#include "engine/model/vid_record.h"
+
+IVideoManager* Video = nullptr;
