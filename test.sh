@@ -29,6 +29,17 @@ if [ "${VX_SKIP_FUZZ:-}" != 1 ]; then
   done
 fi
 
+# The threaded parts under ThreadSanitizer: the suites whose names end in "Threads" of the engine and
+# video tests, in a build of their own.
+if [ "${VX_SKIP_TSAN:-}" != 1 ]; then
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_TSAN=ON -DVX_BENCH=OFF >/dev/null
+  cmake --build build-tsan --parallel "$(nproc)" --target test_engine test_video
+  for t in test_engine test_video; do
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
+      ./build-tsan/tests/$t --gtest_filter='*Threads*'
+  done
+fi
+
 # Last, so that its summary closes the output.
 cd "$BUILD"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"

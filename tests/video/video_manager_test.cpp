@@ -8,6 +8,7 @@
 #include "platform/overlay_sink.h"
 #include "tests/support/gl_context.h"
 #include "tests/video/vid_fixture.h"
+#include "platform/periodic_timer.h"
 #include "video/video_manager.h"
 
 using namespace vidtest;
@@ -243,7 +244,7 @@ TEST_F(VideoManager, ARecordWhoseThreadEndsStaysUntilItsDisplayLetsGo) {
   EXPECT_EQ(video->RecordCount(), 0);
 }
 
-TEST_F(VideoManager, DeletedRecordsGoWithTheirThreadsEndAndClosingIsQuick) {
+TEST_F(VideoManager, DeletedRecordsGoWhenTheirThreadEndsAndClosingIsQuick) {
   const int w = 64, h = 36;
   const fs::path f = Dir / "numbered.vid";
   WriteVid(f, w, h, 40000, Numbered(w, h, 12));
@@ -270,4 +271,47 @@ TEST_F(VideoManager, DeletedRecordsGoWithTheirThreadsEndAndClosingIsQuick) {
   video.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
   DeliverPostedMessages();  // their end messages find no manager
+}
+
+// The manager as the program runs it: the tick counter advanced by the update timer's thread while
+// the window thread draws, clicks, pauses, deletes and finally closes.
+TEST(VideoManagerThreads, TimerThreadTicksWhileTheWindowThreadPlaysAndCloses) {
+  THeadlessGl gl{16, 16};
+  ASSERT_TRUE(gl.Ok()) << gl.Error();
+  TempDir dir("video_manager_threads");
+  const int w = 48, h = 27;
+  WriteVid(dir / "numbered.vid", w, h, 20000, Numbered(w, h, 12));
+  UpdateRate.store(100);
+  auto video = std::make_unique<cVideo>();
+  video->Init();
+  TPeriodicTimer timer;
+  ASSERT_TRUE(timer.Start(1, [&] { video->UpdateTimer(); }));
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < 4; ++i) {
+    PVid v = video->Add((dir / "numbered.vid").string(), TBitmap24(4, 4), i % 2 == 0, i < 3);
+    ASSERT_NE(v, nullptr);
+    ids.push_back(v->ID);
+  }
+  int64_t uploaded = 0;
+  for (int frame = 0; frame < 150; ++frame) {
+    DeliverPostedMessages();
+    video->Update();
+    if (frame == 20) video->ControlPlay(true, ids[1]);
+    if (frame == 40) video->ControlPause(true, ids[0]);
+    if (frame == 60) video->ControlPause(false, ids[0]);
+    if (frame == 80) video->ControlPlay(false, ids[2]);
+    if (frame == 100) video->DeleteObject(ids[3]);
+    if (frame == 120) video->SetPauseSys(true);
+    if (frame == 130) video->SetPauseSys(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  for (uint32_t id : {ids[0], ids[1]})
+    if (PVid v = video->FindVid(id)) uploaded += v->FrameCount;
+  EXPECT_GT(uploaded, 0);
+  EXPECT_GT(video->BaseCount(), 50);
+  // As the shell closes: the timer stops before the manager goes.
+  timer.Stop();
+  const auto t0 = std::chrono::steady_clock::now();
+  video.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
 }
