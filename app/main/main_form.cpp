@@ -37,6 +37,7 @@
 #include "engine/view/keyboard.h"
 #include "engine/model/work.h"
 #include "engine/route/route.h"
+#include "video/video_manager.h"
 #include "engine/view/land.h"
 #include "engine/view/selection.h"
 #include "platform/overlay_sink.h"
@@ -365,6 +366,10 @@ void TMainForm::FormShow() {
   Selection = new cSelection();
   Selection->Init();
 
+  // The video manager: the videos of the scene's displays, each decoded on a thread of its own.
+  Video = new cVideo();
+  Video->Init();
+
   // The scene, with its ways back into the window.
   Work = new cWork();
   Work->SetWinWidth(GlView.Width);
@@ -375,6 +380,7 @@ void TMainForm::FormShow() {
   Work->Shell.SetShowNodesButton = [this](bool down) { ShowNodesBt->setChecked(down); };
   Work->Shell.CreateParams = [this] { return FObjectPanels->CreateParams(); };
   Work->Shell.LoadDevTexture = [this](uint32_t uid) { return FLibPanel->LoadDevTexture(uid); };
+  Work->Shell.RoutePlaying = [] { return Route && Route->State().Playing; };
   Work->OnPickPos = [this](TAct refAct, const TVertex& loc, const std::string& floorName, uint16_t floorId,
                            bool active) { FObjectPanels->WorkPickPos(refAct, loc, floorName, floorId, active); };
   Work->OnMenu = [this] { FWorkMenu->WorkMenu(); };
@@ -453,6 +459,11 @@ void TMainForm::Shutdown() {
     Work = nullptr;
     delete w;
   }
+  // After the scene, whose displays let go of their videos; every decoding thread ends here.
+  if (IVideoManager* v = Video) {
+    Video = nullptr;
+    delete v;
+  }
   if (cSelection* sel = Selection) {
     Selection = nullptr;
     delete sel;
@@ -499,8 +510,8 @@ void TMainForm::HRTimerProc() {
 }
 
 void TMainForm::UpdateObjects() {
-  // The video manager's clock joins the update step as it lands.
   if (cRoute* r = Route) r->Update();
+  if (IVideoManager* v = Video) v->UpdateTimer();
   if (cWork* w = Work) w->Update();
 }
 
@@ -536,7 +547,11 @@ void TMainForm::WMRenderFrame() {
   if (Camera) Camera->Update();
   if (Land) Land->Update();
   if (Selection) Selection->Update();
-  // The video textures join here as they land.
+  if (Video) {
+    // Due video frames into the displays' textures.
+    TGlGuard guard(FView);
+    Video->Update();
+  }
   if (Camera) {
     // The camera light sits at the eye and shines along the view.
     std::lock_guard<std::recursive_mutex> pose(Camera->PoseLock);
@@ -587,7 +602,7 @@ void TMainForm::DrawScene() {
   // Picking with this frame's matrices.
   if (Selection) Selection->Draw(GlView);
   if (Work) Work->Draw();
-  // Video joins here as it lands.
+  if (Video) Video->Draw();
   if (Land) Land->DrawInfo();
   if (Work) Work->DrawInfo();
 }
@@ -731,9 +746,10 @@ void TMainForm::KeyboardKeyDown(uint8_t key, uint32_t virKey) {
       }
       break;
     case TShortcut::TogglePause:
-      // The video manager joins the pause as it lands; camera and picking go on.
+      // Camera and picking go on.
       if (Route) Route->SetPauseSys(!Route->PauseSys());
       if (Work) Work->SetPauseSys(!Work->PauseSys());
+      if (Video) Video->SetPauseSys(!Video->PauseSys());
       break;
     case TShortcut::ToggleWireFrame:
       if (Land) Land->SetWireFrame(!Land->WireFrame());

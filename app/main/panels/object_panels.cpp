@@ -418,6 +418,7 @@ void TObjectPanels::BuildDisplayPanel() {
   row->addStretch(1);
   row->addWidget(ApplyDisplayBt);
   p->BodyLayout()->addLayout(row);
+  ConnectDisplayPanel();
 }
 
 TCategoryPanel* TObjectPanels::Panel(TAct Mode) const {

@@ -70,6 +70,20 @@ class TObjectPanels : public QWidget {
   bool EditWire(uint16_t Id);
   bool EditLight(uint16_t Id);
 
+  // ---- Display panel and its media (object_panels_display.cpp)
+  // The content kind chosen by the user: which file fields and play options apply.
+  void DisKindComboChange();
+  void DisSelPictureBtClick();
+  void DisSelVideoBtClick();
+  void ApplyDisplayBtClick();
+  void EditDisplayBtClick();
+  bool EditDisplay(uint16_t Id);
+  // The popup menu's "Play/Stop video" on the display in Work->MenuInfo.
+  void VideoPlayBtClick();
+  // Asks for a file to open: the chosen path, or empty when the user cancels. A file dialog unless
+  // replaced (tests answer without one).
+  std::function<std::string(const std::string& Title, const std::string& Filter)> AskOpenFile;
+
   // ---- Position picking
   void PickPosBtClick(QToolButton* Sender);
   // The scene's OnPickPos.
@@ -117,6 +131,8 @@ class TObjectPanels : public QWidget {
   void BuildDisplayPanel();
   // Lets every control shrink to what it shows, so each panel fits the column.
   void FitToColumn();
+  void ConnectDisplayPanel();
+  void EnableDisplayMedia(int kind);
   TCategoryPanel* AddPanel(const char* name, TAct createMode, const char* createCaption, const char* editCaption);
   TPosEdits AddPosEdits(TCategoryPanel* p, const QString& prefix, const QString& label);
   QToolButton* AddPickButton(TCategoryPanel* p, const char* name);
