@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the small seed pictures for the texture decoders' fuzz targets (bmp_reader, tga_reader).
+"""Writes the small seed pictures for the texture decoders' fuzz targets (bmp_reader, tga_reader) and
+the seed videos of vid_reader, whose frames are the 8x8 JPEG seed.
 The JPEG seeds in jpeg_reader/ were made once with libjpeg-turbo (8x8 baseline, 16x8 progressive, 4:2:0)."""
 import os
 import struct
@@ -38,11 +39,24 @@ def tga(w, h, bits, rle=False, top=False, ident=b""):
     return out
 
 
+def vid(count, w, h, us, frames):
+    out = struct.pack("<IIII", count, w, h, us)
+    for f in frames:
+        out += struct.pack("<I", len(f)) + f
+    return out
+
+
+with open(os.path.join(here, "jpeg_reader", "8x8.jpg"), "rb") as f:
+    jpeg8 = f.read()
+
 seeds = {
     "bmp_reader": {"3x2.bmp": bmp(3, 2), "4x4_topdown.bmp": bmp(4, 4, True), "2x2_palette.bmp": bmp(2, 2, palette=2)},
     "tga_reader": {"3x2_24.tga": tga(3, 2, 24), "4x2_32_rle.tga": tga(4, 2, 32, rle=True),
                    "5x3_24_rle_top_id.tga": tga(5, 3, 24, rle=True, top=True, ident=b"seed"),
                    "2x2_32_top.tga": tga(2, 2, 32, top=True)},
+    "vid_reader": {"3_frames.vid": vid(3, 8, 8, 40000, [jpeg8] * 3),
+                   "count_0.vid": vid(0, 8, 8, 0, [jpeg8] * 2),
+                   "cut_record.vid": vid(2, 8, 8, 33366, [jpeg8])[:-5]},
 }
 for folder, files in seeds.items():
     os.makedirs(os.path.join(here, folder), exist_ok=True)
