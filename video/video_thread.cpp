@@ -105,7 +105,9 @@ bool TVideoTh::GetFrame(std::vector<uint8_t>& Frame) {
     if (LReadIndex == LWriteIndex) return false;
     TSlot& s = LBuffer[LReadIndex];
     if (!s.Filled) return false;
-    Frame.assign(s.Data.begin(), s.Data.end());
+    // The frame changes hands instead of being copied: the caller's block becomes the slot's.
+    if (Frame.size() != s.Data.size()) Frame.resize(s.Data.size());
+    Frame.swap(s.Data);
     s.Filled = false;
     --LFillCount;
     LReadIndex = (LReadIndex + 1) % VideoRingSlots;

@@ -79,6 +79,8 @@ class TVideoTh {
   uint32_t VideoID() const { return LVideoID; }
   TVideoInfo GetInfo() const;
   // The next decoded frame (rows bottom first, red, green, blue) into Frame; false when none is ready.
+  // Frame's own block goes into the ring in exchange, so a caller that keeps passing the same vector
+  // costs neither an allocation nor a copy.
   bool GetFrame(std::vector<uint8_t>& Frame);
   // Empties the ring; the thread goes on from the first frame of the file.
   void ResetVideo();

@@ -2,6 +2,7 @@
 // viewer, which files a display keeps, pictures that cannot be read, rebuilding and deletion.
 #include "engine/view/selection.h"
 #include "tests/engine/display_fixture.h"
+#include "tests/engine/work_pick_fixture.h"
 
 namespace {
 
@@ -213,4 +214,19 @@ TEST_F(WorkDisplays, AClickOnAFloorCreatesADisplayFromThePanelValues) {
   const TGlColor ball = work->DisplayBallColor(*d);
   EXPECT_FLOAT_EQ(ball.R, 0.2f);
   EXPECT_FLOAT_EQ(ball.G, 0.2f);
+}
+
+namespace {
+using DisplayPicking = WorkPickFixture;
+}  // namespace
+
+TEST_F(DisplayPicking, ADisplayIsPickedAtTheBallOnItsPole) {
+  perspective = true;  // in front of the origin, looking at the height of the ball
+  PObj d = work->CreateDisplay(false, {0, 0, 0}, 180, false, false, false, DisKndBlank, "", "", "", "", 0, 0);
+  ASSERT_NE(d, nullptr);
+  work->UnHideAll();
+  Click(kW / 2, kH / 2, mbRight);
+  EXPECT_TRUE(work->MenuInfo.Scheduled);
+  EXPECT_EQ(work->MenuInfo.RefKind, KndDisplay);
+  EXPECT_EQ(work->MenuInfo.RefData, d);
 }
