@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "engine/gl/lights.h"
 #include "engine/view/camera.h"
 #include "engine/view/keyboard.h"
+#include "engine/model/vid_record.h"
 #include "engine/model/work.h"
 #include "engine/gl/vector.h"
 #include "engine/route/route.h"
@@ -44,6 +46,7 @@
 #include "tests/support/clip_maker.h"
 #include "video/ui/vid_creator_form.h"
 #include "app/main/panels/category_panel.h"
+#include "video/vid_file.h"
 
 namespace fs = std::filesystem;
 
@@ -730,6 +733,61 @@ TEST_F(MainWindow, ADamagedLibraryOfTheStartListIsReportedAndDropped) {
     form.close();
   }
   InstallQtPlatform();
+}
+
+TEST_F(MainWindow, VideoDisplaysPlayPauseWithPAndCloseQuickly) {
+  // A magenta video, so that the screen is easy to find in the picture.
+  const fs::path vid = FConfig / "magenta.vid";
+  {
+    std::vector<uint8_t> magenta(64 * 36 * 3);
+    for (size_t i = 0; i < magenta.size(); i += 3) magenta[i] = magenta[i + 2] = 255;
+    const auto jpeg = EncodeVidFrame(magenta.data(), 64, 36, 64 * 3);
+    TVidWriter wr;
+    ASSERT_TRUE(wr.Create(vid.string(), 64, 36, 40000));
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(wr.Append(jpeg.data(), jpeg.size()));
+    ASSERT_TRUE(wr.Close());
+  }
+  TMainForm form;
+  Ready(form);
+  ASSERT_NE(Video, nullptr);
+  std::vector<PObj> displays;
+  {
+    TGlGuard guard(form.OpenGLPanel());
+    for (int i = 0; i < 5; ++i)
+      displays.push_back(Work->CreateDisplay(false, {i * 600.0, i * 900.0, 0}, 180, true, true, true, DisKndVideo, "",
+                                             "", vid.string(), "", 0, 0));
+  }
+  for (PObj d : displays) ASSERT_NE(d, nullptr);
+  PVid v = Work->DisplayVideo(*displays[0]);
+  ASSERT_NE(v, nullptr);
+  // The threads' hand-offs and the frames arrive through the window's own event loop.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v->Play && v->FrameCount > 3; }, 30000));
+  const QImage img = form.OpenGLPanel()->grabFramebuffer();
+  int magenta = 0;
+  for (int y = 0; y < img.height(); y += 2)
+    for (int x = 0; x < img.width(); x += 2) {
+      const QColor c(img.pixel(x, y));
+      magenta += c.red() > 200 && c.blue() > 200 && c.green() < 60;
+    }
+  EXPECT_GT(magenta, 500) << "the video on the screen";
+
+  // "p" pauses the videos with the scene, and resumes them.
+  QWidget* view = form.OpenGLPanel();
+  QTest::keyClick(view, Qt::Key_P);
+  EXPECT_TRUE(Video->PauseSys());
+  EXPECT_TRUE(Work->PauseSys());
+  const int64_t held = v->FrameCount;
+  QTest::qWait(300);
+  EXPECT_EQ(v->FrameCount, held);
+  QTest::keyClick(view, Qt::Key_P);
+  EXPECT_FALSE(Video->PauseSys());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v->FrameCount > held; }, 10000));
+
+  // Closing with five videos playing.
+  const auto t0 = std::chrono::steady_clock::now();
+  form.close();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+  EXPECT_EQ(Video, nullptr);
 }
 
 int main(int argc, char** argv) {
