@@ -123,6 +123,15 @@ std::vector<TMenuEntry> MenuItemsFor(const void* RefData, TKnd RefKind) {
       show(M::EditLightBt);
       break;
     }
+    case KndDisplay: {
+      const auto* o = static_cast<const TObj*>(RefData);
+      show(M::DeleteObjBt2);
+      show(M::SelectDisplayBt, o->IsSelected);
+      show(M::ClampToFloorBt);
+      show(M::EditDisplayBt);
+      if (o->Kind == KndDisplay && o->Dis && o->Dis->Kind == DisKndVideo) show(M::VideoPlayBt);
+      break;
+    }
     default:
       break;
   }
@@ -289,9 +298,8 @@ void TWorkMenu::Choose(TMenuItem Item) {
     case TMenuItem::DeleteObjBt2: DeleteObjBt2Click(); break;
     case TMenuItem::DeletePortBt: DeletePortBtClick(); break;
     case TMenuItem::DeleteWireBt: DeleteWireBtClick(); break;
-    case TMenuItem::EditDisplayBt:
-    case TMenuItem::VideoPlayBt:
-      break;  // displays have no menu items yet
+    case TMenuItem::EditDisplayBt: if (FPanels) FPanels->EditDisplayBtClick(); break;
+    case TMenuItem::VideoPlayBt: if (FPanels) FPanels->VideoPlayBtClick(); break;
   }
   if (Work) Work->MenuInfo.RefData = nullptr;
 }

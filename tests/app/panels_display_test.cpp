@@ -4,6 +4,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "app/main/work_menu.h"
 #include "engine/model/vid_record.h"
 #include "tests/app/panels_fixture.h"
 #include "video/vid_file.h"
@@ -194,6 +195,32 @@ TEST_F(PanelDisplay, PlayStopVideoTogglesAVideoDisplay) {
   panels->VideoPlayBtClick();
   EXPECT_EQ(work->MenuInfo.RefData, nullptr);
   EXPECT_TRUE(v->Play);
+
+  // Through the popup menu of a right click: "Play/Stop video" only for a video display.
+  TWorkMenu menu(nullptr, nullptr, panels);
+  menu.EditingMode = [] { return true; };
+  menu.OpenMenu = [](const std::vector<TMenuEntry>&, const QPoint&) {};
+  work->OnMenu = [&menu] { menu.WorkMenu(); };
+  auto rightClick = [&](PObj o) {
+    work->ClickedObject(o, KndDisplay, o->Pos, 0, mbRight);
+    work->ProcessPostSel();
+    std::vector<std::string> captions;
+    for (const TMenuEntry& e : menu.Items()) captions.push_back(MenuItemCaption(e.Item));
+    return captions;
+  };
+  const std::vector<std::string> common = {"Select display", "Edit display properties", "Clamp to floor level",
+                                           "Delete this object"};
+  EXPECT_EQ(rightClick(blank), common);
+  std::vector<std::string> withVideo = common;
+  withVideo.push_back("Play/Stop video");
+  EXPECT_EQ(rightClick(d), withVideo);
+  menu.Choose(TMenuItem::VideoPlayBt);
+  EXPECT_FALSE(v->Play);
+  rightClick(d);
+  menu.Choose(TMenuItem::EditDisplayBt);
+  EXPECT_EQ(work->Act, ActEditDisplay);
+  EXPECT_EQ(panels->EditedId(ActEditDisplay), d->Id);
+  work->OnMenu = nullptr;
   work->DestroyProject();
   Video = nullptr;
   std::error_code ec;
