@@ -1,20 +1,8 @@
 #pragma once
-// The open project's metadata and the date-time-with-zone value it is stamped with.
-// The ISO 8601 text of TDateTimeZ is written and read by the project files' own code.
-#include <cstdint>
+// The open project's metadata.
 #include <string>
 
-// A local date and time together with the zone it was taken in.
-struct TDateTimeZ {
-  double DateTime = 0.0;  // days since 1899-12-30, fraction = time of day, local to TimeZone
-  int16_t TimeZone = 0;   // offset from UTC in minutes, positive east of Greenwich
-  bool Exists = false;    // false: there is no time
-};
-
-// The current offset of local time from UTC in minutes, positive east.
-int16_t LocalBiasMinutes();
-// (the current local date and time, LocalBiasMinutes, true)
-TDateTimeZ NowZ();
+#include "base/iso8601.h"
 
 struct TProjectInfo {
   TDateTimeZ Created;

@@ -80,6 +80,9 @@ struct TWorkShell {
   // The file a media path of the project names (a relative path against the project's folder);
   // empty: the path as it stands.
   std::function<std::string(const std::string& Path)> MediaPath;
+  // Object identifiers held by records the shell keeps outside the scene (kinds of a project file
+  // the scene does not build); CreateObjectId never draws them.
+  std::function<bool(uint16_t Id)> ObjIdReserved;
 };
 
 class cWork {

@@ -61,7 +61,8 @@ PObj cWork::FindObjectById(uint16_t Id) const {
 }
 
 uint16_t cWork::CreateObjectId() const {
-  return DrawFreeId([this](uint16_t id) { return ObjIndex.Contains(id); });
+  return DrawFreeId(
+      [this](uint16_t id) { return ObjIndex.Contains(id) || (Shell.ObjIdReserved && Shell.ObjIdReserved(id)); });
 }
 
 // After the indexed object of Id left, the next object of the list with that Id (a project may

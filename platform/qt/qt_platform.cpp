@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QThread>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/message_box.h"
+#include "platform/task_dialog.h"
 #include "platform/window_messages.h"
 
 namespace {
@@ -69,8 +72,49 @@ class TQtMessageBoxes : public IMessageBoxes {
   }
 };
 
+// The task dialog as a Qt message box: the title as the window title, the main instruction as the
+// text and the content as the informative text.
+class TQtTaskDialogs : public ITaskDialogs {
+ public:
+  int Show(void* owner, const std::string& title, const std::string& instruction, const std::string& content,
+           int icon, int buttons) override {
+    // A dialog needs the window thread, outside a frame: otherwise it cannot be shown now.
+    if (QThread::currentThread() != qApp->thread() || gInFrame.load()) return TdResultNone;
+    QMessageBox::Icon qicon = QMessageBox::NoIcon;
+    switch (TaskDialogIcon(icon)) {
+      case TTdIcon::Information: qicon = QMessageBox::Information; break;
+      case TTdIcon::Warning: qicon = QMessageBox::Warning; break;
+      case TTdIcon::Error: qicon = QMessageBox::Critical; break;
+      case TTdIcon::Question: qicon = QMessageBox::Question; break;
+      case TTdIcon::None: break;
+    }
+    QMessageBox box(qicon, QString::fromStdString(title), QString::fromStdString(instruction), QMessageBox::NoButton,
+                    static_cast<QWidget*>(owner));
+    if (!content.empty()) box.setInformativeText(QString::fromStdString(content));
+    struct {
+      int Bit;
+      QMessageBox::StandardButton Button;
+      int Result;
+    } const map[] = {{TdButtonYes, QMessageBox::Yes, TdResultYes},
+                     {TdButtonNo, QMessageBox::No, TdResultNo},
+                     {TdButtonOk, QMessageBox::Ok, TdResultOk},
+                     {TdButtonCancel, QMessageBox::Cancel, TdResultCancel},
+                     {TdButtonRetry, QMessageBox::Retry, TdResultRetry}};
+    for (const auto& m : map)
+      if (buttons & m.Bit) box.addButton(m.Button);
+    if (buttons == 0) box.addButton(QMessageBox::Ok);
+    // Escape and the window's close button choose Cancel when there is one (Qt's escape button).
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const auto& m : map)
+      if (clicked && clicked == box.button(m.Button)) return m.Result;
+    return TdResultCancel;
+  }
+};
+
 TRouter* gRouter = nullptr;
 TQtMessageBoxes gBoxes;
+TQtTaskDialogs gTaskDialogs;
 
 int gSignalPipe[2] = {-1, -1};
 void OnSignal(int) {
@@ -85,11 +129,13 @@ void InstallQtPlatform() {
   if (!gRouter) gRouter = new TRouter;
   SetMessageDispatcher(gRouter);
   SetMessageBoxes(&gBoxes);
+  SetTaskDialogs(&gTaskDialogs);
 }
 
 void UninstallQtPlatform() {
   SetMessageDispatcher(nullptr);
   SetMessageBoxes(nullptr);
+  SetTaskDialogs(nullptr);
   delete gRouter;
   gRouter = nullptr;
 }
