@@ -11,7 +11,7 @@ PKGS=(
   libpugixml-dev zlib1g-dev libturbojpeg0-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdg-utils
+  xvfb xauth x11-utils xdg-utils locales
 )
 
 missing=()

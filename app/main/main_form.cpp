@@ -22,6 +22,9 @@
 
 #include "app/library/library_panel.h"
 #include "app/main/gl_panel.h"
+#include "app/main/panels/category_panel.h"
+#include "app/main/panels/project_panel.h"
+#include "app/main/project_commands.h"
 #include "app/main/panels/dev_type_picker.h"
 #include "app/main/panels/object_panels.h"
 #include "app/settings/settings.h"
@@ -111,6 +114,21 @@ TMainForm::TMainForm() {
   }
   FLibPanel = new TLibraryPanel(column, FView, FObjectPanels->DevTypePanel());
   columnLayout->insertWidget(1, FLibPanel);
+  // The project commands: their buttons on the main panel, their properties panel below it.
+  TProjectCommands::THost project;
+  project.Window = this;
+  project.View = FView;
+  project.CollapseAllPanels = [this] { CollapseAllPanels(); };
+  project.ReleaseEditButtons = [this] {
+    MoveObjBt->setChecked(false);
+    DeleteObjBt->setChecked(false);
+  };
+  project.DefaultCameraDist = [this] { return CamDef.Dist; };
+  project.CloseWindow = [this] { close(); };
+  project.SetMainCaption = [this](const QString& caption) { FMainPanel->SetCaption(caption); };
+  FProject = new TProjectCommands(project, column);
+  FMainPanel->BodyLayout()->addWidget(FProject->Group());
+  columnLayout->insertWidget(1, FProject->Panel());
   row->addWidget(FLeft);
   row->addWidget(FView, 1);
   setCentralWidget(central);
@@ -296,8 +314,12 @@ void TMainForm::InitializeGl() {
 }
 
 void TMainForm::BuildMainPanel(QWidget* column) {
-  auto* panel = new QWidget(column);
-  panel->setObjectName("MainPanel");
+  // The main panel cannot stay collapsed; its caption is the project's.
+  FMainPanel = new TCategoryPanel("MainPanel", "", column);
+  FMainPanel->Expand();
+  FMainPanel->OnCollapse = [this] { FMainPanel->Expand(); };
+  auto* panel = new QWidget(FMainPanel->Body());
+  FMainPanel->BodyLayout()->addWidget(panel);
   auto* grid = new QGridLayout(panel);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(2);
@@ -334,7 +356,7 @@ void TMainForm::BuildMainPanel(QWidget* column) {
   connect(ResetViewBt, &QToolButton::clicked, this, [this] { ResetViewBtClick(); });
   connect(CameraLightBt, &QToolButton::clicked, this, [this] { CameraLightBtClick(); });
   connect(ShowNodesBt, &QToolButton::clicked, this, [this] { FObjectPanels->ShowNodesBtClick(ShowNodesBt->isChecked()); });
-  column->layout()->addWidget(panel);
+  column->layout()->addWidget(FMainPanel);
 }
 
 void TMainForm::showEvent(QShowEvent* e) {
@@ -388,12 +410,8 @@ void TMainForm::FormShow() {
   Work->Init();
 
   SetupViewport();
-  Work->InitProject();
-  ProjectModified.store(false);
-  // The default project: one floor and one lamp on it, switched on, so shadows show from the start.
-  Work->CreateFloor(false, TVertex{0, 0, 0}, 1800, 1200, 0, 0, "Floor 1", "", 0);
-  Work->CreateLight(false, true, 6, TVertex{0, 0, 0}, 250.0, 0.6f, 0, 0);
-  Work->UnHideAll();
+  // The default project, unnamed and unmodified, with the project panel emptied.
+  FProject->NewProject();
 
   // The keyboard: key events of the view become the scene's shortcut and camera keys.
   Keyboard = new cKeyboard();
@@ -424,6 +442,11 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
+  // Unsaved changes of the project: the save prompt decides (Yes saves first and closes afterwards).
+  if (FInitialized && !FShutDown && !FProject->CloseQuery()) {
+    e->ignore();
+    return;
+  }
   // Unsaved changes in the library editor are saved, discarded or keep the window open.
   if (!FShutDown && FLibPanel->Editor() && !FLibPanel->QueryCloseEditor()) {
     e->ignore();

@@ -14,10 +14,12 @@
 
 class QScrollArea;
 class QToolButton;
+class TCategoryPanel;
 class TGlPanel;
 class TLibraryPanel;
 class TObjectPanels;
 class TWorkMenu;
+class TProjectCommands;
 
 // Private messages of the main window.
 constexpr uint32_t WM_RENDERFRAME = WM_USER + 4;
@@ -52,6 +54,8 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   QWidget* LeftPanelGroup() const;
   // The object panels of the left column, their editing modes and the device-type picker.
   TObjectPanels* ObjectPanels() const { return FObjectPanels; }
+  // New, Open, Save, Save as, the save prompts and the project-properties panel.
+  TProjectCommands* ProjectCommands() const { return FProject; }
   void SetEditMode(uint8_t mode, uint16_t id);
   // The popup menu of the view (the scene's OnMenu).
   TWorkMenu* WorkMenu() const { return FWorkMenu; }
@@ -114,6 +118,8 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   TObjectPanels* FObjectPanels = nullptr;
   TLibraryPanel* FLibPanel = nullptr;
   TWorkMenu* FWorkMenu = nullptr;
+  TProjectCommands* FProject = nullptr;
+  TCategoryPanel* FMainPanel = nullptr;
   QWidget* FModePanel = nullptr;
   QToolButton* ModePresentationBt = nullptr;
   QToolButton* ModeEditingBt = nullptr;

@@ -6,6 +6,7 @@
 #include "app/project/project_reader.h"
 
 #include <pugixml.hpp>
+#include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
@@ -497,8 +498,11 @@ void CheckIds(std::vector<TRec>& recs, const std::vector<int64_t>& raw, TIdSet r
   }
   // Records left without an identifier go.
   size_t out = 0;
-  for (size_t i = 0; i < recs.size(); ++i)
-    if (recs[i].Id != 0) recs[out++] = std::move(recs[i]);
+  for (size_t i = 0; i < recs.size(); ++i) {
+    if (recs[i].Id == 0) continue;
+    if (out != i) recs[out] = std::move(recs[i]);
+    ++out;
+  }
   recs.resize(out);
 }
 
@@ -589,7 +593,8 @@ void CheckReferences(TProjectModel& m, TWarnings& warn) {
       continue;
     }
     *ends[0] = *ends[1] = 2;
-    m.Wires[kept++] = w;
+    if (kept != i) m.Wires[kept] = w;
+    ++kept;
   }
   m.Wires.resize(kept);
 
@@ -604,7 +609,8 @@ void CheckReferences(TProjectModel& m, TWarnings& warn) {
       warn.Add("Link " + std::to_string(l.Id) + " is skipped: " + why);
       continue;
     }
-    m.Links[kept++] = l;
+    if (kept != i) m.Links[kept] = l;
+    ++kept;
   }
   m.Links.resize(kept);
 }
@@ -697,7 +703,12 @@ TProjectReadResult ReadProjectFile(const std::string& path, TProjectModel& model
   std::vector<uint8_t> bytes;
   uint8_t buf[1 << 16];
   bool tooBig = false, failed = false;
-  for (;;) {
+  struct stat st;
+  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+    tooBig = static_cast<uint64_t>(st.st_size) > ProjectFileLimit;
+    if (!tooBig) bytes.reserve(static_cast<size_t>(st.st_size));
+  }
+  for (; !tooBig;) {
     const size_t n = std::fread(buf, 1, sizeof buf, f);
     if (n > 0) {
       if (bytes.size() + n > ProjectFileLimit) {

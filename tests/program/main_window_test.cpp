@@ -43,6 +43,7 @@
 #include "platform/message_box.h"
 #include "platform/overlay_sink.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/task_dialog.h"
 #include "tests/support/clip_maker.h"
 #include "video/ui/vid_creator_form.h"
 #include "app/main/panels/category_panel.h"
@@ -266,6 +267,7 @@ TEST_F(MainWindow, AClickInDeviceModePlacesADeviceAndDeleteModeRemovesIt) {
   QTest::mouseClick(view, Qt::LeftButton, {}, centre + QPoint(1, 0));
   settle(5);
   EXPECT_EQ(objects(), 0);
+  ScriptedTaskDialogs().Answer(TdResultNo);  // the changes are abandoned
   form.close();
 }
 
@@ -427,6 +429,7 @@ TEST_F(MainWindow, TheDefaultLampLightsTheSceneAndTheLightPanelMakesLamps) {
     QTest::qWait(50);
     EXPECT_LE(column->widget()->width(), column->viewport()->width()) << "mode " << int(mode);
   }
+  ScriptedTaskDialogs().Answer(TdResultNo);  // the new lamp is abandoned
   form.close();
 }
 
@@ -793,6 +796,8 @@ TEST_F(MainWindow, VideoDisplaysPlayPauseWithPAndCloseQuickly) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallQtPlatform();
+  // No test waits on a dialog: task dialogs answer what a test queues (nothing: "cannot be shown").
+  SetTaskDialogs(&ScriptedTaskDialogs());
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   UninstallQtPlatform();

@@ -1,0 +1,80 @@
+#include "app/main/panels/project_panel.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TProjectGroup::TProjectGroup(QWidget* parent) : QGroupBox("Project", parent) {
+  setObjectName("ProjectGroup");
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(3, 3, 3, 3);
+  grid->setSpacing(2);
+  auto button = [this, grid](const char* name, const char* text, int row, int col) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    grid->addWidget(b, row, col);
+    return b;
+  };
+  NewBt = button("NewBt", "New", 0, 0);
+  LoadProjectBt = button("LoadProjectBt", "Open", 0, 1);
+  SaveProjectBt = button("SaveProjectBt", "Save", 1, 0);
+  SaveProjectAsBt = button("SaveProjectAsBt", "Save as", 1, 1);
+}
+
+TProjectPanel::TProjectPanel(QWidget* parent) : TCategoryPanel("ProjectPanel", "Project properties", parent) {
+  QVBoxLayout* body = BodyLayout();
+  auto edit = [this, body](const char* name, const char* label) {
+    body->addWidget(new QLabel(label, Body()));
+    auto* e = new QLineEdit(Body());
+    e->setObjectName(name);
+    body->addWidget(e);
+    return e;
+  };
+  TitleEdit = edit("TitleEdit", "Title");
+  DescriptionEdit = edit("DescriptionEdit", "Description");
+  CommentsEdit = edit("CommentsEdit", "Comments");
+  AuthorEdit = edit("AuthorEdit", "Author");
+  CompanyEdit = edit("CompanyEdit", "Company");
+
+  body->addWidget(new QLabel("Logo file", Body()));
+  auto* row = new QHBoxLayout();
+  row->setSpacing(2);
+  LogoFileEdit = new QLineEdit(Body());
+  LogoFileEdit->setObjectName("LogoFileEdit");
+  row->addWidget(LogoFileEdit, 1);
+  QStyle* style = QApplication::style();
+  auto tool = [this, row, style](const char* name, QStyle::StandardPixmap icon, const char* text, const char* hint) {
+    auto* b = new QToolButton(Body());
+    b->setObjectName(name);
+    b->setIcon(style->standardIcon(icon));
+    b->setText(text);
+    b->setToolTip(hint);
+    row->addWidget(b);
+    return b;
+  };
+  LogoOpenBt = tool("LogoOpenBt", QStyle::SP_DialogOpenButton, "...", "Select image file...");
+  LogoApplyBt = tool("LogoApplyBt", QStyle::SP_DialogApplyButton, "Apply", "Apply this logo");
+  LogoClearBt = tool("LogoClearBt", QStyle::SP_DialogDiscardButton, "Clear", "Clear logo");
+  LogoApplyBt->setEnabled(false);
+  LogoClearBt->setEnabled(false);
+  body->addLayout(row);
+
+  auto* dates = new QGridLayout();
+  dates->setHorizontalSpacing(4);
+  dates->addWidget(new QLabel("Creation date", Body()), 0, 0);
+  CreatedLabel = new QLabel(Body());
+  CreatedLabel->setObjectName("CreatedLabel");
+  dates->addWidget(CreatedLabel, 0, 1);
+  dates->addWidget(new QLabel("Modification date", Body()), 1, 0);
+  ModifiedLabel = new QLabel(Body());
+  ModifiedLabel->setObjectName("ModifiedLabel");
+  dates->addWidget(ModifiedLabel, 1, 1);
+  body->addLayout(dates);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The project's controls: the box with New, Open, Save and Save as of the main panel, and the
+// project-properties panel (title, description, comments, author, company, logo file, dates).
+// Only widgets: the project commands (app/main/project_commands.h) give them their behaviour.
+#include <QGroupBox>
+
+#include "app/main/panels/category_panel.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+class TProjectGroup : public QGroupBox {
+  Q_OBJECT
+ public:
+  explicit TProjectGroup(QWidget* parent);
+  QPushButton* NewBt;
+  QPushButton* LoadProjectBt;
+  QPushButton* SaveProjectBt;
+  QPushButton* SaveProjectAsBt;
+};
+
+class TProjectPanel : public TCategoryPanel {
+  Q_OBJECT
+ public:
+  explicit TProjectPanel(QWidget* parent);
+  QLineEdit* TitleEdit;
+  QLineEdit* DescriptionEdit;
+  QLineEdit* CommentsEdit;
+  QLineEdit* AuthorEdit;
+  QLineEdit* CompanyEdit;
+  QLineEdit* LogoFileEdit;
+  QToolButton* LogoOpenBt;
+  QToolButton* LogoApplyBt;
+  QToolButton* LogoClearBt;
+  QLabel* CreatedLabel;
+  QLabel* ModifiedLabel;
+};

@@ -1,0 +1,516 @@
+// The project file without the scene: reading into the plain model, its checks, and writing.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/project/project_reader.h"
+#include "app/project/project_writer.h"
+#include "engine/model/work.h"
+#include "tests/app/project_file_helpers.h"
+
+using namespace prjtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+TProjectReadResult ReadXml(const std::string& xml, TProjectModel& m) { return ReadProjectXml(xml.data(), xml.size(), m); }
+
+bool Same(const TVertex& a, const TVertex& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
+
+bool Warned(const TProjectReadResult& r, const std::string& part) {
+  for (const std::string& w : r.Warnings)
+    if (w.find(part) != std::string::npos) return true;
+  return false;
+}
+
+std::string AllWarnings(const TProjectReadResult& r) {
+  std::string s;
+  for (const std::string& w : r.Warnings) s += w + "\n";
+  return s;
+}
+
+// A model with every kind of record and the awkward values a user may type.
+TProjectModel EveryKind() {
+  TProjectModel m;
+  IsoToDateTimeZ("2014-03-07T09:05:03+01:00", m.Info.Created);
+  IsoToDateTimeZ("2020-12-31T23:59:59-05:30", m.Info.Modified);
+  m.Info.Author = "Zoë Ærøskøbing";
+  m.Info.Company = "A & B <C> \"D\"";
+  m.Info.Title = "Halle 7 — Verteiler";
+  m.Info.Description = "line one\nline two\ttab";
+  m.Info.Comments = "  spaces kept  ";
+  m.Info.LogoFile = "media\\logo.tga";
+  m.HasCamera = true;
+  m.Camera = {TVertex{12.5, -1500.125, 500.0}, 33.25, -15.5, false};
+  m.ShowNodes = false;
+  m.Floors.push_back({7, "Erdgeschoß", "Ground ☃", TVertex{0, 0, 0}, 1800, 1200, 19, 6});
+  m.Floors.push_back({8, "", "", TVertex{100.5, -200.25, 300.125}, 10, 40000, 0, 0});
+  TPrjObject dev;
+  dev.Kind = KndDevice, dev.Id = 100, dev.Position = {1.001, 2.002, 3.003}, dev.Radius = 50.123456789012;
+  dev.UID = 4294967295u, dev.Rotation = 3, dev.Name = "Server ä", dev.Description = "<rack>", dev.FloorId = 7;
+  dev.ColorId = 2, dev.HasPorts = true;
+  dev.Ports = {{"eth0", true, false, 3, 12}, {"eth1", false, true, 0, 24}};
+  TPrjObject node;
+  node.Kind = KndNode, node.Id = 101, node.Position = {400, 0, 60}, node.Radius = 10, node.Name = "N1";
+  node.FloorId = 7, node.ColorId = 1, node.Concealable = false, node.HasPorts = true;
+  node.Ports = {{"", true, true, 4, 0}};
+  TPrjObject light;
+  light.Kind = KndLight, light.Id = 102, light.Position = {0, 0, 0}, light.Radius = LightSize, light.ColorId = 6;
+  light.Active = true, light.Intensity = 0.6f, light.Height = 250;
+  TPrjObject disp;
+  disp.Kind = KndDisplay, disp.Id = 103, disp.Position = {-300, 0, 0}, disp.Radius = DisplaySize;
+  disp.Name = "Screen", disp.Description = "d", disp.ColorId = 6, disp.DisKind = DisKndVideo, disp.Angle = 90.5;
+  disp.SelfIlluminated = true, disp.VideoFile = "v\\clip.vid", disp.StillFile = "still.jpg", disp.AutoPlay = true;
+  disp.LoopedPlay = true, disp.FloorId = 7;
+  m.Objects = {dev, node, light, disp};
+  TPrjWire w;
+  w.Id = 200, w.ColorId = 5, w.TypeId = 4, w.ReversePath = true;
+  w.Port1 = {true, 100, 3, 12};
+  w.Port2 = {true, 101, 4, 0};
+  m.Wires = {w};
+  m.Links = {{300, 3, 2, 100, 103}};
+  m.Route = {{TVertex{0, -1000, 300}, TVertex{0, 0, 0}, 359.999, -10.5, 2000, "102:ON;+103:PLAY;"},
+             {TVertex{10, 10, 10}, TVertex{1, 1, 1}, 0, 0, 0, ""}};
+  return m;
+}
+
+void ExpectSameModel(const TProjectModel& a, const TProjectModel& b) {
+  EXPECT_EQ(DateTimeZToIso(a.Info.Created), DateTimeZToIso(b.Info.Created));
+  EXPECT_EQ(DateTimeZToIso(a.Info.Modified), DateTimeZToIso(b.Info.Modified));
+  EXPECT_EQ(a.Info.Author, b.Info.Author);
+  EXPECT_EQ(a.Info.Company, b.Info.Company);
+  EXPECT_EQ(a.Info.Title, b.Info.Title);
+  EXPECT_EQ(a.Info.Description, b.Info.Description);
+  EXPECT_EQ(a.Info.Comments, b.Info.Comments);
+  EXPECT_EQ(a.Info.LogoFile, b.Info.LogoFile);
+  EXPECT_TRUE(Same(a.Camera.Position, b.Camera.Position));
+  EXPECT_EQ(a.Camera.Yaw, b.Camera.Yaw);
+  EXPECT_EQ(a.Camera.Light, b.Camera.Light);
+  EXPECT_EQ(a.ShowNodes, b.ShowNodes);
+  ASSERT_EQ(a.Floors.size(), b.Floors.size());
+  for (size_t i = 0; i < a.Floors.size(); ++i) {
+    EXPECT_EQ(a.Floors[i].Id, b.Floors[i].Id);
+    EXPECT_EQ(a.Floors[i].Name, b.Floors[i].Name);
+    EXPECT_EQ(a.Floors[i].Description, b.Floors[i].Description);
+    EXPECT_TRUE(Same(a.Floors[i].Position, b.Floors[i].Position));
+    EXPECT_EQ(a.Floors[i].Width, b.Floors[i].Width);
+    EXPECT_EQ(a.Floors[i].Height, b.Floors[i].Height);
+    EXPECT_EQ(a.Floors[i].TextureId, b.Floors[i].TextureId);
+    EXPECT_EQ(a.Floors[i].ColorId, b.Floors[i].ColorId);
+  }
+  ASSERT_EQ(a.Objects.size(), b.Objects.size());
+  for (size_t i = 0; i < a.Objects.size(); ++i) {
+    const TPrjObject &x = a.Objects[i], &y = b.Objects[i];
+    EXPECT_EQ(x.Kind, y.Kind);
+    EXPECT_EQ(x.Id, y.Id);
+    EXPECT_NEAR(x.Position.X, y.Position.X, 5e-4);
+    EXPECT_NEAR(x.Position.Y, y.Position.Y, 5e-4);
+    EXPECT_NEAR(x.Position.Z, y.Position.Z, 5e-4);
+    EXPECT_EQ(x.Radius, y.Radius) << "a radius keeps 15 significant digits";
+    EXPECT_EQ(x.UID, y.UID);
+    EXPECT_EQ(x.Rotation, y.Rotation);
+    EXPECT_EQ(x.Name, y.Name);
+    EXPECT_EQ(x.Description, y.Description);
+    EXPECT_EQ(x.FloorId, y.FloorId);
+    EXPECT_EQ(x.ColorId, y.ColorId);
+    EXPECT_EQ(x.Concealable, y.Concealable);
+    ASSERT_EQ(x.Ports.size(), y.Ports.size());
+    for (size_t k = 0; k < x.Ports.size(); ++k) {
+      EXPECT_EQ(x.Ports[k].Name, y.Ports[k].Name);
+      EXPECT_EQ(x.Ports[k].ShowArrow, y.Ports[k].ShowArrow);
+      EXPECT_EQ(x.Ports[k].FaceId, y.Ports[k].FaceId);
+      EXPECT_EQ(x.Ports[k].PosId, y.Ports[k].PosId);
+    }
+    EXPECT_EQ(x.DisKind, y.DisKind);
+    EXPECT_EQ(x.Angle, y.Angle);
+    EXPECT_EQ(x.SelfIlluminated, y.SelfIlluminated);
+    EXPECT_EQ(x.VideoFile, y.VideoFile);
+    EXPECT_EQ(x.StillFile, y.StillFile);
+    EXPECT_EQ(x.AutoPlay, y.AutoPlay);
+    EXPECT_EQ(x.LoopedPlay, y.LoopedPlay);
+    EXPECT_EQ(x.Active, y.Active);
+    EXPECT_FLOAT_EQ(x.Intensity, y.Intensity);
+    EXPECT_EQ(x.Height, y.Height);
+  }
+  ASSERT_EQ(a.Wires.size(), b.Wires.size());
+  for (size_t i = 0; i < a.Wires.size(); ++i) {
+    EXPECT_EQ(a.Wires[i].Id, b.Wires[i].Id);
+    EXPECT_EQ(a.Wires[i].ColorId, b.Wires[i].ColorId);
+    EXPECT_EQ(a.Wires[i].TypeId, b.Wires[i].TypeId);
+    EXPECT_EQ(a.Wires[i].ReversePath, b.Wires[i].ReversePath);
+    EXPECT_EQ(a.Wires[i].Port1.ObjId, b.Wires[i].Port1.ObjId);
+    EXPECT_EQ(a.Wires[i].Port2.PosId, b.Wires[i].Port2.PosId);
+  }
+  ASSERT_EQ(a.Links.size(), b.Links.size());
+  for (size_t i = 0; i < a.Links.size(); ++i) {
+    EXPECT_EQ(a.Links[i].Id, b.Links[i].Id);
+    EXPECT_EQ(a.Links[i].ObjId1, b.Links[i].ObjId1);
+    EXPECT_EQ(a.Links[i].ObjId2, b.Links[i].ObjId2);
+    EXPECT_EQ(a.Links[i].TypeId, b.Links[i].TypeId);
+  }
+  ASSERT_EQ(a.Route.size(), b.Route.size());
+  for (size_t i = 0; i < a.Route.size(); ++i) {
+    EXPECT_TRUE(Same(a.Route[i].Src, b.Route[i].Src));
+    EXPECT_EQ(a.Route[i].Delay, b.Route[i].Delay);
+    EXPECT_EQ(a.Route[i].Script, b.Route[i].Script);
+  }
+}
+
+TEST(ProjectFile, EveryKindRoundTripsThroughAFile) {
+  TempFolder dir;
+  const TProjectModel m = EveryKind();
+  std::string error;
+  const std::string path = dir.File("every.kvp");
+  ASSERT_TRUE(WriteProjectModel(path, m, error)) << error;
+  // One zlib stream at level 9 around UTF-8 XML with the declaration first.
+  const std::string bytes = TempFolder::Read(path);
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(uint8_t(bytes[0]), 0x78);
+  EXPECT_EQ(uint8_t(bytes[1]), 0xDA);
+  const std::string xml = TempFolder::Inflated(path);
+  EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+  // The sections in the format's order.
+  size_t at = 0;
+  for (const char* tag : {"<Kvoprj Version=\"1.0\" Created=\"2014-03-07T09:05:03+01:00\"", "<Camera Position=",
+                          "<Parameters ShowNodes=\"false\"", "<Floors Number=\"2\"", "<Objects Number=\"4\"",
+                          "<Wires Number=\"1\"", "<Links Number=\"1\"", "<CameraRoute Number=\"2\"",
+                          "<Point Name=\"2\""}) {
+    const size_t p = xml.find(tag, at);
+    EXPECT_NE(p, std::string::npos) << tag;
+    if (p != std::string::npos) at = p;
+  }
+  // Number forms: positions to three decimals, a radius in the general form.
+  EXPECT_NE(xml.find("<Position>1.001,2.002,3.003</Position><Radius>50.123456789012</Radius>"), std::string::npos);
+  EXPECT_NE(xml.find("<Size>10,40000</Size>"), std::string::npos);
+  EXPECT_NE(xml.find("<UID>4294967295</UID>"), std::string::npos);
+  EXPECT_NE(xml.find("Position=\"12.5,-1500.125,500.0\" Yaw=\"33.25\" Pitch=\"-15.5\" Light=\"false\""),
+            std::string::npos);
+  EXPECT_NE(xml.find("<Ports><Port Name=\"eth0\" Connected=\"true\" ShowArrow=\"false\" FaceId=\"3\" PosId=\"12\"/>"),
+            std::string::npos);
+
+  TProjectModel back;
+  const TProjectReadResult r = ReadProjectFile(path, back);
+  ASSERT_EQ(r.Code, PrjLoaded) << r.Error;
+  EXPECT_EQ(r.WarningCount, 0u) << AllWarnings(r);
+  ExpectSameModel(m, back);
+}
+
+TEST(ProjectFile, ResultCodes) {
+  TempFolder dir;
+  const std::string good = Doc({Floors(Floor(1))});
+  struct Case {
+    const char* name;
+    std::string path;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"missing file", dir.File("nowhere.kvp"), PrjCannotOpen, "Cannot open file"},
+      {"a folder", dir.Path(), PrjCannotOpen, "Cannot read file"},
+      {"empty file", dir.WriteRaw("empty.kvp", ""), PrjBadData, "Error, cannot decompress data"},
+      {"plain XML", dir.WriteRaw("plain.kvp", good), PrjBadData, "Error, cannot decompress data"},
+      {"zlib cut short", dir.WriteRaw("cut.kvp", TempFolder::Read(dir.WriteZ("full.kvp", good)).substr(0, 30)),
+       PrjBadData, "Error, cannot decompress data"},
+      {"zlib of no XML", dir.WriteZ("text.kvp", "just some text"), PrjBadXml, "Error, cannot read XML data"},
+      {"zlib of broken XML", dir.WriteZ("broken.kvp", good.substr(0, good.size() - 3)), PrjBadXml,
+       "Error, cannot read XML data"},
+      {"a library file", dir.WriteZ("lib.kvp", Doc({"<Groups/>"}, "<Kvolib Version=\"1.0\">")), PrjUnknownXml,
+       "Error, unknown XML file"},
+      {"root in other case", dir.WriteZ("case.kvp", Doc({Floors("")}, "<KVOPRJ Version=\"1.0\">")), PrjUnknownXml,
+       "Error, unknown XML file"},
+      {"no child element", dir.WriteZ("bare.kvp", Doc({})), PrjNoContent, "Error, cannot load project"},
+      {"good", dir.WriteZ("good.kvp", good), PrjLoaded, ""},
+  };
+  for (const Case& c : cases) {
+    TProjectModel m;
+    m.Info.Title = "untouched";
+    const TProjectReadResult r = ReadProjectFile(c.path, m);
+    EXPECT_EQ(r.Code, c.code) << c.name;
+    EXPECT_NE(ProjectResultMessage(r.Code, r.Error).find(c.message), std::string::npos)
+        << c.name << ": " << ProjectResultMessage(r.Code, r.Error);
+    // The model is replaced only by a project that was read whole.
+    if (c.code != PrjLoaded) EXPECT_EQ(m.Info.Title, "untouched") << c.name;
+  }
+  // A file above the size limit is refused before it is read whole.
+  const std::string big = dir.File("big.kvp");
+  {
+    FILE* f = std::fopen(big.c_str(), "wb");
+    ASSERT_TRUE(f);
+    ASSERT_EQ(::ftruncate(fileno(f), static_cast<off_t>(ProjectFileLimit + 1)), 0);
+    std::fclose(f);
+  }
+  TProjectModel m;
+  const TProjectReadResult r = ReadProjectFile(big, m);
+  EXPECT_EQ(r.Code, PrjCannotOpen);
+  EXPECT_NE(r.Error.find("too large"), std::string::npos);
+}
+
+TEST(ProjectFile, ValuesThatDoNotConvertStopTheReading) {
+  struct Case {
+    std::string xml;
+    const char* where;
+  } cases[] = {
+      {Doc({Floors(Floor(1, "F", "").replace(Floor(1).find("1800,1200"), 9, "1800;1200"))}), "Floor 1, Size"},
+      {Doc({Floors(Floor(1).replace(Floor(1).find("0.0,0.0,0.0"), 11, "0.0,x,0.0"))}), "Floor 1, Position"},
+      {Doc({Objects(Device(5, "", "1e999,0,0"))}), "Object 1, Position"},
+      {Doc({Objects(Device(5, "", "nan,0,0"))}), "Object 1, Position"},
+      {Doc({Objects(Device(5, Port(1, 2).replace(Port(1, 2).find("FaceId=\"1\""), 10, "FaceId=\"\"")))}),
+       "Object 1, Port FaceId"},
+      {Doc({"<Camera Position=\"0,0,0\" Yaw=\"north\"/>"}), "Camera, Yaw"},
+      {Doc({"<Parameters ShowNodes=\"yes\"/>"}), "Parameters, ShowNodes"},
+      {Doc({"<CameraRoute><Point Position=\"0,0,0\" Yaw=\"1,5\"/></CameraRoute>"}), "Point 1, Yaw"},
+      {Doc({Objects("<Object Kind=\"2\" Id=\"9\"><TexRot/><UID>99999999999999999999</UID></Object>")}),
+       "Object 1, UID"},
+  };
+  for (const Case& c : cases) {
+    TProjectModel m;
+    const TProjectReadResult r = ReadXml(c.xml, m);
+    EXPECT_EQ(r.Code, PrjBadValue) << c.where;
+    EXPECT_NE(r.Error.find(c.where), std::string::npos) << r.Error;
+    EXPECT_EQ(ProjectResultMessage(r.Code, r.Error).rfind("Error, cannot load project: ", 0), 0u);
+  }
+}
+
+TEST(ProjectFile, DefaultsAndLenientValues) {
+  const std::string xml = Doc({
+      "<Parameters/>",
+      Floors("<Floor><Name>only a name</Name></Floor><Floor Id=\"3\"/>"),
+      Objects("<Object Kind=\"3\" Id=\"4\"><Name>n</Name></Object>"
+              "<Object Kind=\"6\" Id=\"5\"><Kind>video</Kind><Name>d</Name><ColorId>junk</ColorId></Object>"
+              "<Object Kind=\"5\" Id=\"6\"><Name>lamp</Name></Object>"
+              "<Object Kind=\"2\" Id=\"7\"><Position> 1 , 2 , 3 </Position><ReversePath/>"
+              "<Ports><Port FaceId=\"+2\" PosId=\"4\"/></Ports></Object>"),
+      "<CameraRoute><Point Delay=\"soon\"/><Point Delay=\"-5\" Script=\"1:ON\"/></CameraRoute>",
+  });
+  TProjectModel m;
+  const TProjectReadResult r = ReadXml(xml, m);
+  ASSERT_EQ(r.Code, PrjLoaded) << r.Error;
+  EXPECT_FALSE(m.HasCamera);
+  EXPECT_TRUE(m.ShowNodes);
+  // A floor without child elements is skipped; one without Id draws a fresh identifier.
+  ASSERT_EQ(m.Floors.size(), 1u);
+  EXPECT_TRUE(IsValidId(m.Floors[0].Id));
+  EXPECT_EQ(m.Floors[0].Width, 0);
+  ASSERT_EQ(m.Objects.size(), 4u);
+  EXPECT_EQ(m.Objects[0].Radius, NodeSize);
+  EXPECT_TRUE(m.Objects[0].Concealable);
+  // A display kind in another letter case is a blank display; its colour is never read.
+  EXPECT_EQ(m.Objects[1].DisKind, DisKndBlank);
+  EXPECT_EQ(m.Objects[1].Angle, 180.0);
+  EXPECT_EQ(m.Objects[1].ColorId, 6);
+  // A light keeps no name and has the light defaults.
+  EXPECT_EQ(m.Objects[2].Name, "");
+  EXPECT_FALSE(m.Objects[2].Active);
+  EXPECT_FLOAT_EQ(m.Objects[2].Intensity, 0.6f);
+  EXPECT_EQ(m.Objects[2].Height, 250.0);
+  EXPECT_EQ(m.Objects[3].Radius, DeviceSize);
+  EXPECT_TRUE(Same(m.Objects[3].Position, (TVertex{1, 2, 3})));
+  ASSERT_EQ(m.Objects[3].Ports.size(), 1u);
+  EXPECT_EQ(m.Objects[3].Ports[0].FaceId, 2);
+  EXPECT_FALSE(m.Objects[3].Ports[0].ShowArrow);
+  ASSERT_EQ(m.Route.size(), 2u);
+  EXPECT_EQ(m.Route[0].Delay, 0u);
+  EXPECT_EQ(m.Route[1].Delay, 0u);
+  EXPECT_EQ(m.Info.Author, "Ann");
+  // Booleans in any letter case or as numbers.
+  for (const char* t : {"TRUE", "True", "1", "-2.5"}) {
+    TProjectModel b;
+    ASSERT_EQ(ReadXml(Doc({std::string("<Parameters ShowNodes=\"") + t + "\"/>"}), b).Code, PrjLoaded);
+    EXPECT_TRUE(b.ShowNodes) << t;
+  }
+  TProjectModel f;
+  ASSERT_EQ(ReadXml(Doc({"<Parameters ShowNodes=\"0\"/>"}), f).Code, PrjLoaded);
+  EXPECT_FALSE(f.ShowNodes);
+}
+
+TEST(ProjectFile, SectionsOutOfOrderStillConnect) {
+  const std::string xml = Doc({Links(Link(50, 10, 11)), Wires(Wire(40, 10, 3, 12, 11, 4, 0)),
+                               Objects(Device(10, Port(3, 12)) + Node(11, Port(4, 0))), Floors(Floor(1)),
+                               "<Camera Position=\"1,2,3\" Yaw=\"10\" Pitch=\"-5\" Light=\"false\"/>"});
+  TProjectModel m;
+  const TProjectReadResult r = ReadXml(xml, m);
+  ASSERT_EQ(r.Code, PrjLoaded) << r.Error;
+  EXPECT_EQ(r.WarningCount, 0u) << AllWarnings(r);
+  EXPECT_EQ(m.Wires.size(), 1u);
+  EXPECT_EQ(m.Links.size(), 1u);
+  EXPECT_TRUE(m.HasCamera);
+  EXPECT_FALSE(m.Camera.Light);
+}
+
+TEST(ProjectFile, DuplicatesAndOutOfRangeValuesAreCorrected) {
+  const std::string xml = Doc({
+      Floors(Floor(1, "A") + Floor(1, "B") + Floor(70000, "C") +
+             Floor(2, "D").replace(Floor(2, "D").find("<TextureId>0"), 12, "<TextureId>25") +
+             Floor(3, "E").replace(Floor(3, "E").find("1800,1200"), 9, "-5,90000")),
+      Objects(Device(10, Port(3, 12) + Port(3, 12, "again") + Port(6, 0) + Port(1, 25)) +
+              Device(10, Port(0, 0)) +                       // the same identifier again
+              Node(11, Port(4, 0) + Port(4, 1)) +            // a node has one socket per face
+              Device(12, Port(1, 1), "0,0,0", "") +
+              "<Object Kind=\"4\" Id=\"13\"><Name>port?</Name></Object>" +
+              Device(14, "").replace(Device(14, "").find("<ColorId>2"), 10, "<ColorId>9") +
+              Device(15, "").replace(Device(15, "").find("<Rotation>0"), 11, "<Rotation>6")),
+      Wires(Wire(40, 10, 3, 12, 11, 4, 0) +   // good
+            Wire(40, 12, 1, 1, 14, 0, 0) +    // identifier again; 14 has no such port
+            Wire(41, 10, 3, 12, 12, 1, 1) +   // port 10/3/12 carries a wire already
+            Wire(42, 99, 1, 1, 12, 1, 1) +    // object 99 does not exist
+            Wire(43, 12, 1, 1, 12, 1, 1) +    // both ends on one object
+            Wire(44, 11, 4, 0, 12, 1, 1, 3, 9)),  // second wire on the node's port
+      Links(Link(50, 10, 11) + Link(50, 11, 12) + Link(51, 10, 99) + Link(52, 12, 12)),
+  });
+  TProjectModel m;
+  const TProjectReadResult r = ReadXml(xml, m);
+  ASSERT_EQ(r.Code, PrjLoaded) << r.Error;
+  const std::string all = AllWarnings(r);
+  // Identifiers: unique and in range afterwards; the first holder keeps its identifier.
+  ASSERT_EQ(m.Floors.size(), 5u);
+  EXPECT_EQ(m.Floors[0].Id, 1);
+  for (size_t i = 1; i < m.Floors.size(); ++i)
+    for (size_t k = 0; k < i; ++k) EXPECT_NE(m.Floors[i].Id, m.Floors[k].Id);
+  EXPECT_TRUE(Warned(r, "Floor \"B\" (identifier 1): the identifier is used twice")) << all;
+  EXPECT_TRUE(Warned(r, "Floor \"C\" (identifier 70000): the identifier is out of range")) << all;
+  EXPECT_EQ(m.Floors[3].TextureId, 0);
+  EXPECT_TRUE(Warned(r, "texture 25 does not exist")) << all;
+  EXPECT_EQ(m.Floors[4].Width, 0);
+  EXPECT_EQ(m.Floors[4].Height, MaxFloorSide);
+  // Objects: the kind-4 record is skipped; the duplicate device gets a fresh identifier.
+  ASSERT_EQ(m.Objects.size(), 6u);
+  EXPECT_TRUE(Warned(r, "of kind 4 is skipped")) << all;
+  EXPECT_EQ(m.Objects[0].Id, 10);
+  EXPECT_NE(m.Objects[1].Id, 10);
+  EXPECT_TRUE(Warned(r, "Device \"D10\" (identifier 10): the identifier is used twice")) << all;
+  // Ports: a second port on a socket and sockets that do not exist are skipped.
+  ASSERT_EQ(m.Objects[0].Ports.size(), 1u);
+  EXPECT_TRUE(Warned(r, "a second port on face 3, socket 12 is skipped")) << all;
+  EXPECT_TRUE(Warned(r, "the port on face 6, socket 0 is skipped")) << all;
+  EXPECT_TRUE(Warned(r, "the port on face 1, socket 25 is skipped")) << all;
+  EXPECT_EQ(m.Objects[2].Ports.size(), 1u);
+  EXPECT_TRUE(Warned(r, "the port on face 4, socket 1 is skipped")) << all;
+  EXPECT_EQ(m.Objects[4].ColorId, 6);
+  EXPECT_TRUE(Warned(r, "colour 9 is not one of the presets")) << all;
+  EXPECT_EQ(m.Objects[5].Rotation, 2);
+  // Wires: only the good one stays; the duplicate identifier would have been renumbered.
+  ASSERT_EQ(m.Wires.size(), 1u) << all;
+  EXPECT_EQ(m.Wires[0].Id, 40);
+  EXPECT_TRUE(Warned(r, "object 14 has no port on face 0, socket 0")) << all;
+  EXPECT_TRUE(Warned(r, "a port of object 10 has a wire already")) << all;
+  EXPECT_TRUE(Warned(r, "object 99 does not exist")) << all;
+  EXPECT_TRUE(Warned(r, "both ends are on one object")) << all;
+  EXPECT_TRUE(Warned(r, "line style 9 is not one of the styles")) << all;
+  // Links: to missing objects and to one object twice are dropped; the second 50 is renumbered.
+  ASSERT_EQ(m.Links.size(), 2u) << all;
+  EXPECT_EQ(m.Links[0].Id, 50);
+  EXPECT_NE(m.Links[1].Id, 50);
+  EXPECT_TRUE(Warned(r, "Link 51 is skipped: object 99 does not exist")) << all;
+  EXPECT_TRUE(Warned(r, "Link 52 is skipped: both ends name one object")) << all;
+}
+
+TEST(ProjectFile, FreshIdentifiersNeverCaptureADanglingReference) {
+  // Only 99 is free besides the identifiers the file uses: the dangling wire end names 99, so the
+  // device whose identifier is used twice cannot get it.
+  std::string floors, objects;
+  for (int id = 1; id <= MaxId; ++id)
+    if (id != 99 && id != 98) objects += "<Object Kind=\"3\" Id=\"" + std::to_string(id) + "\"><Name/></Object>";
+  objects += "<Object Kind=\"3\" Id=\"1\"><Name>twin</Name></Object>";
+  const std::string xml = Doc({Objects(objects), Wires(Wire(1, 99, 0, 0, 1, 0, 0))});
+  TProjectModel m;
+  const TProjectReadResult r = ReadXml(xml, m);
+  ASSERT_EQ(r.Code, PrjLoaded);
+  EXPECT_EQ(m.Objects.back().Name, "twin");
+  EXPECT_EQ(m.Objects.back().Id, 98);
+}
+
+TEST(ProjectFile, WriterKeepsTextsXmlCanCarryAndNumbersReadable) {
+  TProjectModel m;
+  m.Info.Title = std::string("a\x01" "b\x1F" "c&<>\"'") + "\xFF\xFEz" + "\xEF\xBF\xBF" + "\xED\xA0\x80" + "é";
+  m.Info.Comments = "two\r\nlines\tand tab";
+  m.HasCamera = true;
+  m.Camera.Position = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1500};
+  TPrjFloor f;
+  f.Id = 1;
+  f.Name = "tab\there\nand line";
+  m.Floors.push_back(f);
+  TempFolder dir;
+  std::string error;
+  ASSERT_TRUE(WriteProjectModel(dir.File("t.kvp"), m, error)) << error;
+  const std::string xml = TempFolder::Inflated(dir.File("t.kvp"));
+  EXPECT_NE(xml.find("Position=\"0.0,0.0,1500.0\""), std::string::npos) << "no NAN or INF in a file";
+  TProjectModel back;
+  ASSERT_EQ(ReadProjectFile(dir.File("t.kvp"), back).Code, PrjLoaded);
+  // Control characters dropped, bytes that are no UTF-8 replaced, U+FFFF and surrogates dropped.
+  EXPECT_EQ(back.Info.Title, "abc&<>\"'\xEF\xBF\xBD\xEF\xBF\xBDz\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "é");
+  EXPECT_EQ(back.Info.Comments, "two\r\nlines\tand tab");
+  EXPECT_EQ(back.Floors[0].Name, "tab\there\nand line");
+
+  EXPECT_EQ(ProjectN3(1500), "1500.0");
+  EXPECT_EQ(ProjectN3(0.25), "0.25");
+  EXPECT_EQ(ProjectN3(-0.0004), "0.0");
+  EXPECT_EQ(ProjectN3(2.0005), "2.001");
+  EXPECT_EQ(ProjectGeneralFloat(50.0), "50");
+  EXPECT_EQ(ProjectGeneralFloat(12.5), "12.5");
+  EXPECT_EQ(ProjectGeneralFloat(1e20), "1E20");
+  EXPECT_EQ(ProjectGeneralFloat(0.00001), "1E-5");
+  EXPECT_EQ(ProjectGeneralFloat(0.0001), "0.0001");
+  EXPECT_EQ(ProjectGeneralFloat(1.0 / 3.0), "0.333333333333333");
+}
+
+TEST(ProjectFile, AFailedSaveLeavesTheOldFile) {
+  TempFolder dir;
+  const std::string path = dir.WriteRaw("old.kvp", "old bytes");
+  std::string error;
+  TProjectModel m;
+  // A folder that does not exist.
+  EXPECT_FALSE(WriteProjectModel(dir.File("missing/x.kvp"), m, error));
+  EXPECT_NE(error.find("Cannot create file"), std::string::npos) << error;
+  // A path that is a folder.
+  fs::create_directory(dir.File("sub.kvp"));
+  EXPECT_FALSE(WriteProjectModel(dir.File("sub.kvp"), m, error));
+  EXPECT_TRUE(fs::is_directory(dir.File("sub.kvp")));
+  // A successful save replaces the file and leaves no temporary file behind.
+  ASSERT_TRUE(WriteProjectModel(path, m, error)) << error;
+  EXPECT_NE(TempFolder::Read(path), "old bytes");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir.Path())) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1);
+}
+
+// Numbers are written and read with '.' whatever the process locale says.
+TEST(ProjectFile, NumbersUseAPointUnderAGermanLocale) {
+  TempFolder locales;
+  const std::string cmd = "localedef -i de_DE -f UTF-8 " + locales.File("de_DE.UTF-8") + " >/dev/null 2>&1";
+  // localedef reports warnings through its exit status; whether the locale exists is what counts.
+  const int made = std::system(cmd.c_str());
+  (void)made;
+  const char* oldPath = std::getenv("LOCPATH");
+  const std::string saved = oldPath ? oldPath : "";
+  setenv("LOCPATH", locales.Path().c_str(), 1);
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+    if (oldPath) setenv("LOCPATH", saved.c_str(), 1);
+    else unsetenv("LOCPATH");
+    GTEST_SKIP() << "no de_DE.UTF-8 locale can be made here (package locales)";
+  }
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  EXPECT_STREQ(probe, "1,5") << "the locale is in force";
+
+  TempFolder dir;
+  TProjectModel m = EveryKind();
+  std::string error;
+  const bool wrote = WriteProjectModel(dir.File("de.kvp"), m, error);
+  TProjectModel back;
+  const TProjectReadResult r = ReadProjectFile(dir.File("de.kvp"), back);
+  const std::string xml = TempFolder::Inflated(dir.File("de.kvp"));
+  std::setlocale(LC_ALL, before.c_str());
+  if (oldPath) setenv("LOCPATH", saved.c_str(), 1);
+  else unsetenv("LOCPATH");
+
+  ASSERT_TRUE(wrote) << error;
+  EXPECT_NE(xml.find("<Position>1.001,2.002,3.003</Position>"), std::string::npos);
+  EXPECT_NE(xml.find("Yaw=\"33.25\""), std::string::npos);
+  ASSERT_EQ(r.Code, PrjLoaded) << r.Error;
+  ExpectSameModel(m, back);
+}
+
+}  // namespace
