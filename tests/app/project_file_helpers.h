@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "app/project/project_model.h"
+#include "base/iso8601.h"
 #include "base/zstream.h"
 
 namespace prjtest {
@@ -64,6 +68,138 @@ inline std::string Link(int id, int a, int b) {
          std::to_string(a) + "</ObjId1><ObjId2>" + std::to_string(b) + "</ObjId2></Link>";
 }
 inline std::string Links(const std::string& items) { return "<Links Number=\"0\">" + items + "</Links>"; }
+
+inline bool Same(const TVertex& a, const TVertex& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
+
+// A model with every kind of record and the awkward values a user may type.
+inline TProjectModel EveryKind() {
+  TProjectModel m;
+  IsoToDateTimeZ("2014-03-07T09:05:03+01:00", m.Info.Created);
+  IsoToDateTimeZ("2020-12-31T23:59:59-05:30", m.Info.Modified);
+  m.Info.Author = "Zoë Ærøskøbing";
+  m.Info.Company = "A & B <C> \"D\"";
+  m.Info.Title = "Halle 7 — Verteiler";
+  m.Info.Description = "line one\nline two\ttab";
+  m.Info.Comments = "  spaces kept  ";
+  m.Info.LogoFile = "media\\logo.tga";
+  m.HasCamera = true;
+  m.Camera = {TVertex{12.5, -1500.125, 500.0}, 33.25, -15.5, false};
+  m.ShowNodes = false;
+  m.Floors.push_back({7, "Erdgeschoß", "Ground ☃", TVertex{0, 0, 0}, 1800, 1200, 19, 6});
+  m.Floors.push_back({8, "", "", TVertex{100.5, -200.25, 300.125}, 10, 40000, 0, 0});
+  TPrjObject dev;
+  dev.Kind = KndDevice, dev.Id = 100, dev.Position = {1.001, 2.002, 3.003}, dev.Radius = 50.123456789012;
+  dev.UID = 4294967295u, dev.Rotation = 3, dev.Name = "Server ä", dev.Description = "<rack>", dev.FloorId = 7;
+  dev.ColorId = 2, dev.HasPorts = true;
+  dev.Ports = {{"eth0", true, false, 3, 12}, {"eth1", false, true, 0, 24}};
+  TPrjObject node;
+  node.Kind = KndNode, node.Id = 101, node.Position = {400, 0, 60}, node.Radius = 10, node.Name = "N1";
+  node.FloorId = 7, node.ColorId = 1, node.Concealable = false, node.HasPorts = true;
+  node.Ports = {{"", true, true, 4, 0}};
+  TPrjObject light;
+  light.Kind = KndLight, light.Id = 102, light.Position = {0, 0, 0}, light.Radius = LightSize, light.ColorId = 6;
+  light.Active = true, light.Intensity = 0.6f, light.Height = 250;
+  TPrjObject disp;
+  disp.Kind = KndDisplay, disp.Id = 103, disp.Position = {-300, 0, 0}, disp.Radius = DisplaySize;
+  disp.Name = "Screen", disp.Description = "d", disp.ColorId = 6, disp.DisKind = DisKndVideo, disp.Angle = 90.5;
+  disp.SelfIlluminated = true, disp.VideoFile = "v\\clip.vid", disp.StillFile = "still.jpg", disp.AutoPlay = true;
+  disp.LoopedPlay = true, disp.FloorId = 7;
+  m.Objects = {dev, node, light, disp};
+  TPrjWire w;
+  w.Id = 200, w.ColorId = 5, w.TypeId = 4, w.ReversePath = true;
+  w.Port1 = {true, 100, 3, 12};
+  w.Port2 = {true, 101, 4, 0};
+  m.Wires = {w};
+  m.Links = {{300, 3, 2, 100, 103}};
+  m.Route = {{TVertex{0, -1000, 300}, TVertex{0, 0, 0}, 359.999, -10.5, 2000, "102:ON;+103:PLAY;"},
+             {TVertex{10, 10, 10}, TVertex{1, 1, 1}, 0, 0, 0, ""}};
+  return m;
+}
+
+// With sameModified false, b was saved again (it carries a new modification time).
+inline void ExpectSameModel(const TProjectModel& a, const TProjectModel& b, bool sameModified = true) {
+  EXPECT_EQ(DateTimeZToIso(a.Info.Created), DateTimeZToIso(b.Info.Created));
+  if (sameModified) {
+    EXPECT_EQ(DateTimeZToIso(a.Info.Modified), DateTimeZToIso(b.Info.Modified));
+  }
+  EXPECT_EQ(a.Info.Author, b.Info.Author);
+  EXPECT_EQ(a.Info.Company, b.Info.Company);
+  EXPECT_EQ(a.Info.Title, b.Info.Title);
+  EXPECT_EQ(a.Info.Description, b.Info.Description);
+  EXPECT_EQ(a.Info.Comments, b.Info.Comments);
+  EXPECT_EQ(a.Info.LogoFile, b.Info.LogoFile);
+  EXPECT_TRUE(Same(a.Camera.Position, b.Camera.Position));
+  EXPECT_EQ(a.Camera.Yaw, b.Camera.Yaw);
+  EXPECT_EQ(a.Camera.Light, b.Camera.Light);
+  EXPECT_EQ(a.ShowNodes, b.ShowNodes);
+  ASSERT_EQ(a.Floors.size(), b.Floors.size());
+  for (size_t i = 0; i < a.Floors.size(); ++i) {
+    EXPECT_EQ(a.Floors[i].Id, b.Floors[i].Id);
+    EXPECT_EQ(a.Floors[i].Name, b.Floors[i].Name);
+    EXPECT_EQ(a.Floors[i].Description, b.Floors[i].Description);
+    EXPECT_TRUE(Same(a.Floors[i].Position, b.Floors[i].Position));
+    EXPECT_EQ(a.Floors[i].Width, b.Floors[i].Width);
+    EXPECT_EQ(a.Floors[i].Height, b.Floors[i].Height);
+    EXPECT_EQ(a.Floors[i].TextureId, b.Floors[i].TextureId);
+    EXPECT_EQ(a.Floors[i].ColorId, b.Floors[i].ColorId);
+  }
+  ASSERT_EQ(a.Objects.size(), b.Objects.size());
+  for (size_t i = 0; i < a.Objects.size(); ++i) {
+    const TPrjObject &x = a.Objects[i], &y = b.Objects[i];
+    EXPECT_EQ(x.Kind, y.Kind);
+    EXPECT_EQ(x.Id, y.Id);
+    EXPECT_NEAR(x.Position.X, y.Position.X, 5e-4);
+    EXPECT_NEAR(x.Position.Y, y.Position.Y, 5e-4);
+    EXPECT_NEAR(x.Position.Z, y.Position.Z, 5e-4);
+    EXPECT_EQ(x.Radius, y.Radius) << "a radius keeps 15 significant digits";
+    EXPECT_EQ(x.UID, y.UID);
+    EXPECT_EQ(x.Rotation, y.Rotation);
+    EXPECT_EQ(x.Name, y.Name);
+    EXPECT_EQ(x.Description, y.Description);
+    EXPECT_EQ(x.FloorId, y.FloorId);
+    EXPECT_EQ(x.ColorId, y.ColorId);
+    EXPECT_EQ(x.Concealable, y.Concealable);
+    ASSERT_EQ(x.Ports.size(), y.Ports.size());
+    for (size_t k = 0; k < x.Ports.size(); ++k) {
+      EXPECT_EQ(x.Ports[k].Name, y.Ports[k].Name);
+      EXPECT_EQ(x.Ports[k].ShowArrow, y.Ports[k].ShowArrow);
+      EXPECT_EQ(x.Ports[k].FaceId, y.Ports[k].FaceId);
+      EXPECT_EQ(x.Ports[k].PosId, y.Ports[k].PosId);
+    }
+    EXPECT_EQ(x.DisKind, y.DisKind);
+    EXPECT_EQ(x.Angle, y.Angle);
+    EXPECT_EQ(x.SelfIlluminated, y.SelfIlluminated);
+    EXPECT_EQ(x.VideoFile, y.VideoFile);
+    EXPECT_EQ(x.StillFile, y.StillFile);
+    EXPECT_EQ(x.AutoPlay, y.AutoPlay);
+    EXPECT_EQ(x.LoopedPlay, y.LoopedPlay);
+    EXPECT_EQ(x.Active, y.Active);
+    EXPECT_FLOAT_EQ(x.Intensity, y.Intensity);
+    EXPECT_EQ(x.Height, y.Height);
+  }
+  ASSERT_EQ(a.Wires.size(), b.Wires.size());
+  for (size_t i = 0; i < a.Wires.size(); ++i) {
+    EXPECT_EQ(a.Wires[i].Id, b.Wires[i].Id);
+    EXPECT_EQ(a.Wires[i].ColorId, b.Wires[i].ColorId);
+    EXPECT_EQ(a.Wires[i].TypeId, b.Wires[i].TypeId);
+    EXPECT_EQ(a.Wires[i].ReversePath, b.Wires[i].ReversePath);
+    EXPECT_EQ(a.Wires[i].Port1.ObjId, b.Wires[i].Port1.ObjId);
+    EXPECT_EQ(a.Wires[i].Port2.PosId, b.Wires[i].Port2.PosId);
+  }
+  ASSERT_EQ(a.Links.size(), b.Links.size());
+  for (size_t i = 0; i < a.Links.size(); ++i) {
+    EXPECT_EQ(a.Links[i].Id, b.Links[i].Id);
+    EXPECT_EQ(a.Links[i].ObjId1, b.Links[i].ObjId1);
+    EXPECT_EQ(a.Links[i].ObjId2, b.Links[i].ObjId2);
+    EXPECT_EQ(a.Links[i].TypeId, b.Links[i].TypeId);
+  }
+  ASSERT_EQ(a.Route.size(), b.Route.size());
+  for (size_t i = 0; i < a.Route.size(); ++i) {
+    EXPECT_TRUE(Same(a.Route[i].Src, b.Route[i].Src));
+    EXPECT_EQ(a.Route[i].Delay, b.Route[i].Delay);
+    EXPECT_EQ(a.Route[i].Script, b.Route[i].Script);
+  }
+}
 
 class TempFolder {
  public:
