@@ -279,14 +279,34 @@ void ReadFloors(pugi::xml_node section, TProjectModel& m, TRawIds& ids, TWarning
 void ReadPorts(pugi::xml_node ports, TPrjObject& o, const std::string& label, const TWhere& where, TWarnings& warn) {
   const int socks = o.Kind == KndDevice ? DeviceSocksPerFace : NodeSocksPerFace;
   std::array<bool, FaceCount * MaxSocksPerFace> taken{};
+  size_t count = 0;
+  for (pugi::xml_node n = ports.child("Port"); n && count <= FaceCount * MaxSocksPerFace; n = n.next_sibling("Port"))
+    ++count;
+  o.Ports.reserve(count);
   for (pugi::xml_node n = ports.child("Port"); n; n = n.next_sibling("Port")) {
     const TValues v(n, where);
+    // One walk over the port's attributes (there are hundreds of thousands of ports); the first
+    // of a name counts, as a look-up by name would find it.
+    const char *name = nullptr, *connected = nullptr, *arrow = nullptr, *faceText = nullptr, *posText = nullptr;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+      const char* an = a.name();
+      const char** slot = nullptr;
+      switch (an[0]) {
+        case 'N': slot = std::strcmp(an, "Name") == 0 ? &name : nullptr; break;
+        case 'C': slot = std::strcmp(an, "Connected") == 0 ? &connected : nullptr; break;
+        case 'S': slot = std::strcmp(an, "ShowArrow") == 0 ? &arrow : nullptr; break;
+        case 'F': slot = std::strcmp(an, "FaceId") == 0 ? &faceText : nullptr; break;
+        case 'P': slot = std::strcmp(an, "PosId") == 0 ? &posText : nullptr; break;
+        default: break;
+      }
+      if (slot && !*slot) *slot = a.value();
+    }
     TPrjPort p;
-    p.Name = v.Text(v.Attr("Name"));
-    p.Connected = v.Bool(v.Attr("Connected"), "Port Connected", false);
-    p.ShowArrow = v.Bool(v.Attr("ShowArrow"), "Port ShowArrow", false);
-    const int64_t face = v.Int(v.Attr("FaceId"), "Port FaceId", 0);
-    const int64_t pos = v.Int(v.Attr("PosId"), "Port PosId", 0);
+    p.Name = v.Text(name);
+    p.Connected = v.Bool(connected, "Port Connected", false);
+    p.ShowArrow = v.Bool(arrow, "Port ShowArrow", false);
+    const int64_t face = v.Int(faceText, "Port FaceId", 0);
+    const int64_t pos = v.Int(posText, "Port PosId", 0);
     auto at = [&] { return "face " + std::to_string(face) + ", socket " + std::to_string(pos); };
     if (face < 0 || face >= FaceCount || pos < 0 || pos >= socks) {
       warn.Add(label + ": the port on " + at() + " is skipped: there is no such socket");
@@ -629,11 +649,12 @@ std::string ProjectResultMessage(int code, const std::string& error) {
   }
 }
 
-TProjectReadResult ReadProjectXml(const char* xml, size_t size, TProjectModel& out) {
+namespace {
+
+// `doc` holds the parsed document, or none when `parsed` failed.
+TProjectReadResult ReadDocument(const pugi::xml_document& doc, const pugi::xml_parse_result& parsed,
+                                TProjectModel& out) {
   TProjectReadResult r;
-  pugi::xml_document doc;
-  // No DTD is read and no entity expanded: only the five predefined ones and character references.
-  const pugi::xml_parse_result parsed = doc.load_buffer(xml, size, pugi::parse_default, pugi::encoding_auto);
   if (!parsed) {
     r.Code = PrjBadXml;
     return r;
@@ -660,6 +681,22 @@ TProjectReadResult ReadProjectXml(const char* xml, size_t size, TProjectModel& o
         if (std::strcmp(c.name(), Order[k]) == 0) sections[k].push_back(c);
     }
     TRawIds ids;
+    // Room for every record up front: they are moved, not copied, only once.
+    auto count = [&](int section, const char* child) {
+      size_t n = 0;
+      for (pugi::xml_node s : sections[section])
+        for (pugi::xml_node c = s.child(child); c; c = c.next_sibling(child)) ++n;
+      return n;
+    };
+    m.Floors.reserve(count(2, "Floor"));
+    m.Objects.reserve(count(3, "Object"));
+    m.Wires.reserve(count(4, "Wire"));
+    m.Links.reserve(count(5, "Link"));
+    m.Route.reserve(count(6, "Point"));
+    ids.Floors.reserve(m.Floors.capacity());
+    ids.Objects.reserve(m.Objects.capacity());
+    ids.Wires.reserve(m.Wires.capacity());
+    ids.Links.reserve(m.Links.capacity());
     size_t floors = 0, objects = 0, wires = 0, links = 0, points = 0;
     for (pugi::xml_node n : sections[0]) ReadCamera(n, m);
     for (pugi::xml_node n : sections[1]) ReadParameters(n, m);
@@ -682,6 +719,15 @@ TProjectReadResult ReadProjectXml(const char* xml, size_t size, TProjectModel& o
   return r;
 }
 
+}  // namespace
+
+// No DTD is read and no entity expanded: only the five predefined ones and character references.
+TProjectReadResult ReadProjectXml(const char* xml, size_t size, TProjectModel& out) {
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed = doc.load_buffer(xml, size, pugi::parse_default, pugi::encoding_auto);
+  return ReadDocument(doc, parsed, out);
+}
+
 TProjectReadResult ReadProjectBytes(const std::vector<uint8_t>& bytes, TProjectModel& model) {
   std::vector<uint8_t> xml;
   if (DecompressStreamZ(&bytes, &xml, ProjectXmlLimit) != 0) {
@@ -689,7 +735,11 @@ TProjectReadResult ReadProjectBytes(const std::vector<uint8_t>& bytes, TProjectM
     r.Code = PrjBadData;
     return r;
   }
-  return ReadProjectXml(reinterpret_cast<const char*>(xml.data()), xml.size(), model);
+  // The inflated text is ours: parsed where it lies, without a copy.
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed =
+      doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
+  return ReadDocument(doc, parsed, model);
 }
 
 TProjectReadResult ReadProjectFile(const std::string& path, TProjectModel& model) {
