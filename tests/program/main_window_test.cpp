@@ -25,6 +25,7 @@
 #include "app/main/main_form.h"
 #include "app/main/panels/dev_type_picker.h"
 #include "app/main/panels/object_panels.h"
+#include "app/main/project_commands.h"
 #include "app/settings/settings.h"
 #include "platform/message_box.h"
 #include "resources/resources.h"
@@ -431,6 +432,27 @@ TEST_F(MainWindow, TheDefaultLampLightsTheSceneAndTheLightPanelMakesLamps) {
   }
   ScriptedTaskDialogs().Answer(TdResultNo);  // the new lamp is abandoned
   form.close();
+TEST_F(MainWindow, ClosingAModifiedProjectAsksAndYesSavesFirst) {
+  TMainForm form;
+  Ready(form);
+  ScriptedTaskDialogs().Take();
+  ProjectModified.store(true);
+  // Cancel, and a prompt that cannot be shown, keep the window open.
+  ScriptedTaskDialogs().Answer(TdResultCancel);
+  form.close();
+  form.close();
+  EXPECT_EQ(ScriptedTaskDialogs().Take().size(), 2u);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(form.Timer().IsStarted.load());
+  // Yes: the save runs first (its dialog answered here), then the window closes.
+  const fs::path file = FConfig / "closing.kvp";
+  form.ProjectCommands()->AskFileName = [&](const TFileDialogSpec&) { return file.string(); };
+  ScriptedTaskDialogs().Answer(TdResultYes);
+  form.close();
+  EXPECT_TRUE(form.isVisible()) << "the window waits for the save";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Timer().IsStarted.load(); }, 30000));
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_FALSE(ProjectModified.load());
 }
 
 namespace {
