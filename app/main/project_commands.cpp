@@ -167,7 +167,8 @@ bool TProjectCommands::WriteProjectFile(const std::string& path, std::string& me
   info.Description = Text(FPanel->DescriptionEdit);
   info.Comments = Text(FPanel->CommentsEdit);
   info.LogoFile = Text(FPanel->LogoFileEdit);
-  const TProjectModel model = ModelFromScene(*Work, Camera, LightIsEnabled(0), FKept, info);
+  // The camera light as the Light button shows it (the record, not a context that may not be current).
+  const TProjectModel model = ModelFromScene(*Work, Camera, LightEnabled[0], FKept, info);
   if (!WriteProjectModel(path, model, message)) return false;
   ProjectInfo = info;
   ShowDates();

@@ -57,7 +57,7 @@ void LoadCamera(const TProjectModel& m, cWork& w, cCamera* camera, double dist) 
     camera->UserIni.Dist = dist;
     camera->ResetPos();
   }
-  if (m.Camera.Light != LightIsEnabled(0)) LightSetFlag(0, m.Camera.Light);
+  LightSetFlag(0, m.Camera.Light);
   if (w.Shell.SetCameraLightButton) w.Shell.SetCameraLightButton(m.Camera.Light);
 }
 

@@ -170,6 +170,12 @@ TEST_F(ProjectCommands, SaveAsksOnceThenWritesToTheSameFile) {
   EXPECT_TRUE(Said("The project was successfully saved"));
   EXPECT_EQ(caption, "plant") << "no title: the file's name without extension";
   EXPECT_EQ(FloorNameInFile(path), "first");
+  {
+    // The camera light is on in a new project, whatever context is current when the save runs.
+    TProjectModel saved;
+    ReadProjectFile(path, saved);
+    EXPECT_TRUE(saved.Camera.Light);
+  }
   EXPECT_FALSE(cmd->Panel()->ModifiedLabel->text().isEmpty());
   EXPECT_TRUE(ButtonsRestored());
 
@@ -397,7 +403,7 @@ TEST_F(ProjectCommands, OpenBuildsTheSceneAndKeepsWhatItCannotHoldYet) {
   EXPECT_EQ(wire->TypeId, 2);
   EXPECT_GE(wire->Points.Count(), 2);
   EXPECT_FALSE(Work->ShowNodes());
-  EXPECT_FALSE(LightIsEnabled(0));
+  EXPECT_FALSE(LightEnabled[0]);
   EXPECT_EQ(Camera->UserIni.Src.Y, -900.0);
   EXPECT_EQ(Camera->AngH, 45.0);
   EXPECT_EQ(Camera->UserIni.Dist, 300.0);

@@ -48,6 +48,7 @@ TProjectPanel::TProjectPanel(QWidget* parent) : TCategoryPanel("ProjectPanel", "
   row->setSpacing(2);
   LogoFileEdit = new QLineEdit(Body());
   LogoFileEdit->setObjectName("LogoFileEdit");
+  LogoFileEdit->setMinimumWidth(60);
   row->addWidget(LogoFileEdit, 1);
   QStyle* style = QApplication::style();
   auto tool = [this, row, style](const char* name, QStyle::StandardPixmap icon, const char* text, const char* hint) {
@@ -56,6 +57,7 @@ TProjectPanel::TProjectPanel(QWidget* parent) : TCategoryPanel("ProjectPanel", "
     b->setIcon(style->standardIcon(icon));
     b->setText(text);
     b->setToolTip(hint);
+    b->setFixedSize(24, 22);
     row->addWidget(b);
     return b;
   };
@@ -66,15 +68,15 @@ TProjectPanel::TProjectPanel(QWidget* parent) : TCategoryPanel("ProjectPanel", "
   LogoClearBt->setEnabled(false);
   body->addLayout(row);
 
-  auto* dates = new QGridLayout();
-  dates->setHorizontalSpacing(4);
-  dates->addWidget(new QLabel("Creation date", Body()), 0, 0);
-  CreatedLabel = new QLabel(Body());
-  CreatedLabel->setObjectName("CreatedLabel");
-  dates->addWidget(CreatedLabel, 0, 1);
-  dates->addWidget(new QLabel("Modification date", Body()), 1, 0);
-  ModifiedLabel = new QLabel(Body());
-  ModifiedLabel->setObjectName("ModifiedLabel");
-  dates->addWidget(ModifiedLabel, 1, 1);
-  body->addLayout(dates);
+  // Each date under its caption, so that both fit the column.
+  auto date = [this, body](const char* name, const char* caption) {
+    body->addWidget(new QLabel(caption, Body()));
+    auto* l = new QLabel(Body());
+    l->setObjectName(name);
+    l->setIndent(8);
+    body->addWidget(l);
+    return l;
+  };
+  CreatedLabel = date("CreatedLabel", "Creation date");
+  ModifiedLabel = date("ModifiedLabel", "Modification date");
 }
