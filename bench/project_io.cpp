@@ -137,7 +137,7 @@ void Open() {
   if (r.Code != PrjLoaded) std::abort();
   Scene->DestroyProject();
   Scene->InitProject();
-  BuildScene(m, *Scene, nullptr, 300.0, Kept);
+  BuildScene(m, *Scene, nullptr, nullptr, 300.0, Kept);
 }
 
 void BM_Open(benchmark::State& state) {
@@ -170,7 +170,7 @@ void BM_InflateAndParse(benchmark::State& state) {
 
 void BM_Save(benchmark::State& state) {
   for (auto _ : state) {
-    const TProjectModel m = ModelFromScene(*Scene, nullptr, true, Kept, ProjectInfo);
+    const TProjectModel m = ModelFromScene(*Scene, nullptr, nullptr, true, Kept, ProjectInfo);
     std::string error;
     if (!WriteProjectModel(SavePath, m, error)) std::abort();
   }
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
     TProjectModel w;
     ReadProjectFile(ProjectPath, w);
     std::string error;
-    WriteProjectModel(SavePath, ModelFromScene(*Scene, nullptr, true, Kept, ProjectInfo), error);
+    WriteProjectModel(SavePath, ModelFromScene(*Scene, nullptr, nullptr, true, Kept, ProjectInfo), error);
   }
 
   TRatioReporter reporter;

@@ -22,6 +22,7 @@
 #include "engine/gl/lights.h"
 #include "engine/model/project_info.h"
 #include "engine/model/work.h"
+#include "engine/route/route.h"
 #include "engine/view/camera.h"
 #include "engine/view/keyboard.h"
 #include "platform/message_box.h"
@@ -168,7 +169,7 @@ bool TProjectCommands::WriteProjectFile(const std::string& path, std::string& me
   info.Comments = Text(FPanel->CommentsEdit);
   info.LogoFile = Text(FPanel->LogoFileEdit);
   // The camera light as the Light button shows it (the record, not a context that may not be current).
-  const TProjectModel model = ModelFromScene(*Work, Camera, LightEnabled[0], FKept, info);
+  const TProjectModel model = ModelFromScene(*Work, Camera, Route, LightEnabled[0], FKept, info);
   if (!WriteProjectModel(path, model, message)) return false;
   ProjectInfo = info;
   ShowDates();
@@ -251,7 +252,7 @@ int TProjectCommands::LoadProject(const std::string& path, std::string& message)
     UpdateProjectCaption();
     if (Work) {
       Work->LoadLogoFile(ResolveMediaPath(ProjectInfo.LogoFile));
-      BuildScene(model, *Work, Camera, FHost.DefaultCameraDist ? FHost.DefaultCameraDist() : 300.0, FKept);
+      BuildScene(model, *Work, Camera, Route, FHost.DefaultCameraDist ? FHost.DefaultCameraDist() : 300.0, FKept);
     }
   }
   ProjectModified.store(false);
@@ -278,7 +279,7 @@ void TProjectCommands::NewProject() {
   ResetProject();
   if (Work) {
     Work->CreateFloor(false, TVertex{0, 0, 0}, 1800, 1200, 0, 0, "Floor 1", "", 0);
-    // The default light joins here when the scene has lights.
+    Work->CreateLight(false, true, 6, TVertex{0, 0, 0}, 250.0, 0.6f, 0, 0);
     Work->UnHideAll();
   }
   ProjectModified.store(false);
@@ -286,6 +287,11 @@ void TProjectCommands::NewProject() {
 
 void TProjectCommands::ResetProject() {
   TGlGuard guard(FHost.View);
+  // A playing route stops before its points go.
+  if (Route) {
+    Route->PlayRoute(false);
+    Route->DeleteAllPoints();
+  }
   if (Camera) Camera->ResetPos();
   if (FHost.CollapseAllPanels) FHost.CollapseAllPanels();
   if (FHost.ReleaseEditButtons) FHost.ReleaseEditButtons();
@@ -305,7 +311,7 @@ void TProjectCommands::ResetProject() {
   FPanel->LogoClearBt->setEnabled(false);
   FPanel->CreatedLabel->setText(DateTimeText(DateTimeZToLocal(ProjectInfo.Created)));
   FPanel->ModifiedLabel->clear();
-  // The route and the recording edits join the reset when they exist.
+  // The route panel's list and buttons and the recording edits join the reset when they exist.
   ProjectModified.store(false);
   if (Work) Work->Act = ActNone;
 }

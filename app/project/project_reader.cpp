@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -18,6 +19,7 @@
 #include <string_view>
 
 #include "base/iso8601.h"
+#include "base/text_utils.h"
 #include "base/zstream.h"
 #include "engine/model/work.h"  // MaxFloorSide
 
@@ -403,6 +405,16 @@ void ReadObjects(pugi::xml_node section, TProjectModel& m, TRawIds& ids, TWarnin
       if (std::fabs(intensity) > 3.0e38) Fail(v.Child("Intensity"), "a number", "Intensity", where);
       o.Intensity = static_cast<float>(intensity);
       o.Height = v.Float(v.Child("Height"), "Height", 250.0);
+      // The scene's limits: a lamp's level as the light panel gives it, a post within the world.
+      if (o.Intensity < MinLightIntensity || o.Intensity > MaxLightIntensity) {
+        o.Intensity = std::clamp(o.Intensity, MinLightIntensity, MaxLightIntensity);
+        warn.Add(label + ": intensity limited to " + FloatToText3(MinLightIntensity) + ".." +
+                 FloatToText3(MaxLightIntensity));
+      }
+      if (o.Height < 0.0 || o.Height > MaxLightHeight) {
+        o.Height = std::clamp(o.Height, 0.0, MaxLightHeight);
+        warn.Add(label + ": height limited to 0.." + FloatToText3(MaxLightHeight));
+      }
     }
     m.Objects.push_back(std::move(o));
     ids.Objects.push_back(id);

@@ -4,6 +4,7 @@
 
 #include "engine/gl/lights.h"
 #include "engine/model/work.h"
+#include "engine/route/route.h"
 #include "engine/view/camera.h"
 
 void TKeptRecords::Clear() {
@@ -20,19 +21,50 @@ void LoadFloors(const TProjectModel& m, cWork& w) {
     w.CreateFloor(false, f.Position, f.Width, f.Height, f.TextureId, f.ColorId, f.Name, f.Description, f.Id);
 }
 
-void LoadDevicesAndNodes(const TProjectModel& m, cWork& w) {
+namespace {
+void AddPorts(const TPrjObject& o, PObj obj, cWork& w) {
+  if (!obj || o.Ports.empty()) return;
+  for (const TPrjPort& p : o.Ports) w.AddPort(obj, p.FaceId, p.PosId, p.Name, p.ShowArrow, false);
+  w.UpdateSockets(obj);
+  w.UpdateConnPoints(obj, false);
+  w.UpdatePortShapes(obj);
+}
+}  // namespace
+
+PObj LoadDevice(const TPrjObject& o, cWork& w) {
+  PObj obj = w.CreateDevice(false, o.Position, o.ColorId, o.Radius, o.Name, o.Description, o.UID, o.Rotation,
+                            o.FloorId, o.Id);
+  AddPorts(o, obj, w);
+  return obj;
+}
+
+PObj LoadNode(const TPrjObject& o, cWork& w) {
+  PObj obj = w.CreateNode(false, o.Position, o.ColorId, o.Radius, o.Name, o.Concealable, o.FloorId, o.Id);
+  AddPorts(o, obj, w);
+  return obj;
+}
+
+PObj LoadLight(const TPrjObject& o, cWork& w) {
+  return w.CreateLight(false, o.Active, o.ColorId, o.Position, o.Height, o.Intensity, o.FloorId, o.Id);
+}
+
+void KeepDisplay(const TPrjObject& o, TKeptRecords& kept) {
+  if (kept.ObjectIds.empty()) kept.ObjectIds.assign(size_t{MaxId} + 1, 0);
+  kept.Objects.push_back(o);
+  kept.ObjectIds[o.Id] = 1;
+}
+
+void LoadObjects(const TProjectModel& m, cWork& w, TKeptRecords& kept) {
+  // Kept objects hold their identifiers before the scene creates anything.
+  for (const TPrjObject& o : m.Objects)
+    if (o.Kind == KndDisplay) KeepDisplay(o, kept);
   for (const TPrjObject& o : m.Objects) {
-    PObj obj = nullptr;
-    if (o.Kind == KndDevice)
-      obj = w.CreateDevice(false, o.Position, o.ColorId, o.Radius, o.Name, o.Description, o.UID, o.Rotation, o.FloorId,
-                           o.Id);
-    else if (o.Kind == KndNode)
-      obj = w.CreateNode(false, o.Position, o.ColorId, o.Radius, o.Name, o.Concealable, o.FloorId, o.Id);
-    if (!obj || o.Ports.empty()) continue;
-    for (const TPrjPort& p : o.Ports) w.AddPort(obj, p.FaceId, p.PosId, p.Name, p.ShowArrow, false);
-    w.UpdateSockets(obj);
-    w.UpdateConnPoints(obj, false);
-    w.UpdatePortShapes(obj);
+    switch (o.Kind) {
+      case KndDevice: LoadDevice(o, w); break;
+      case KndNode: LoadNode(o, w); break;
+      case KndLight: LoadLight(o, w); break;
+      default: break;
+    }
   }
   w.UnHideAll();
 }
@@ -45,6 +77,24 @@ void LoadWires(const TProjectModel& m, cWork& w) {
   };
   for (const TPrjWire& wire : m.Wires)
     w.CreateWire(false, port(wire.Port1), port(wire.Port2), wire.ColorId, wire.TypeId, wire.ReversePath, wire.Id);
+}
+
+void LoadLinks(const TProjectModel& m, cWork& w, TKeptRecords& kept) {
+  for (const TPrjLink& l : m.Links) {
+    if (kept.HoldsObjectId(l.ObjId1) || kept.HoldsObjectId(l.ObjId2))
+      kept.Links.push_back(l);  // the scene would drop it as a link to a missing object
+    else
+      w.CreateLink(false, l.ObjId1, l.ObjId2, l.ColorId, l.TypeId, l.Id);
+  }
+}
+
+void LoadRoute(const TProjectModel& m, cRoute* route, TKeptRecords& kept) {
+  if (!route) {
+    kept.Route = m.Route;
+    return;
+  }
+  for (const TPrjPoint& p : m.Route) route->AddPoint(p.Src, p.Dst, p.AngH, p.AngV, p.Delay, p.Script, false);
+  if (!m.Route.empty()) route->CreateRouteBezier();
 }
 
 void LoadCamera(const TProjectModel& m, cWork& w, cCamera* camera, double dist) {
@@ -66,33 +116,15 @@ void LoadShowNodes(const TProjectModel& m, cWork& w) {
   if (w.Shell.SetShowNodesButton) w.Shell.SetShowNodesButton(m.ShowNodes);
 }
 
-namespace {
-void KeepObjects(const TProjectModel& m, TKnd kind, TKeptRecords& kept) {
-  if (kept.ObjectIds.empty()) kept.ObjectIds.assign(size_t{MaxId} + 1, 0);
-  for (const TPrjObject& o : m.Objects) {
-    if (o.Kind != kind) continue;
-    kept.Objects.push_back(o);
-    kept.ObjectIds[o.Id] = 1;
-  }
-}
-}  // namespace
-
-void KeepLights(const TProjectModel& m, TKeptRecords& kept) { KeepObjects(m, KndLight, kept); }
-void KeepDisplays(const TProjectModel& m, TKeptRecords& kept) { KeepObjects(m, KndDisplay, kept); }
-void KeepLinks(const TProjectModel& m, TKeptRecords& kept) { kept.Links = m.Links; }
-void KeepRoute(const TProjectModel& m, TKeptRecords& kept) { kept.Route = m.Route; }
-
-void BuildScene(const TProjectModel& m, cWork& w, cCamera* camera, double dist, TKeptRecords& kept) {
+void BuildScene(const TProjectModel& m, cWork& w, cCamera* camera, cRoute* route, double dist,
+                TKeptRecords& kept) {
   kept.Clear();
   LoadCamera(m, w, camera, dist);
   LoadFloors(m, w);
-  // Kept objects hold their identifiers before the scene creates anything.
-  KeepLights(m, kept);
-  KeepDisplays(m, kept);
-  LoadDevicesAndNodes(m, w);
+  LoadObjects(m, w, kept);
   LoadWires(m, w);
-  KeepLinks(m, kept);
-  KeepRoute(m, kept);
+  LoadLinks(m, w, kept);
+  LoadRoute(m, route, kept);
   LoadShowNodes(m, w);
 }
 
@@ -117,41 +149,81 @@ void SaveFloors(cWork& w, TProjectModel& m) {
   }
 }
 
-void SaveDevicesAndNodes(cWork& w, TProjectModel& m) {
+namespace {
+TPrjObject Common(const TObj& o) {
+  TPrjObject p;
+  p.Kind = o.Kind;
+  p.Id = o.Id;
+  p.Position = o.Pos;
+  p.Radius = o.Rad;
+  p.UID = o.UID;
+  p.Rotation = o.TexRot;
+  p.Name = o.Name;
+  p.Description = o.Description;
+  p.FloorId = o.FloorId;
+  p.ColorId = o.Color.Id;
+  return p;
+}
+
+void SavePorts(const TObj& o, TPrjObject& p) {
+  if (!o.Mai) return;
+  p.HasPorts = true;
+  cList& ports = o.Mai->PortList;
+  for (ports.First(); !ports.Eof(); ports.Next()) {
+    const auto* port = static_cast<PPort>(ports.Current());
+    if (!port || port->SocketOnly) continue;  // placeholders of free sockets are never saved
+    TPrjPort q;
+    q.Name = port->Name;
+    q.Connected = port->IsConnected;
+    q.ShowArrow = port->ShowArrow;
+    q.FaceId = port->FaceId;
+    q.PosId = port->PosId;
+    p.Ports.push_back(std::move(q));
+  }
+}
+}  // namespace
+
+TPrjObject SaveDevice(const TObj& o) {
+  TPrjObject p = Common(o);
+  SavePorts(o, p);
+  return p;
+}
+
+TPrjObject SaveNode(const TObj& o) {
+  TPrjObject p = Common(o);
+  p.Concealable = o.Mai ? o.Mai->Concealable : true;
+  SavePorts(o, p);
+  return p;
+}
+
+TPrjObject SaveLight(const TObj& o) {
+  TPrjObject p = Common(o);
+  if (o.Lig) {
+    p.Active = o.Lig->Active;
+    p.Intensity = o.Lig->Intensity;
+    p.Height = o.Lig->Height;
+  }
+  return p;
+}
+
+void SaveObjects(cWork& w, TProjectModel& m) {
   if (!w.ObjList) return;
   cList& list = *w.ObjList;
   for (list.First(); !list.Eof(); list.Next()) {
     const auto* o = static_cast<PObj>(list.Current());
-    if (!o || (o->Kind != KndDevice && o->Kind != KndNode)) continue;
-    TPrjObject p;
-    p.Kind = o->Kind;
-    p.Id = o->Id;
-    p.Position = o->Pos;
-    p.Radius = o->Rad;
-    p.UID = o->UID;
-    p.Rotation = o->TexRot;
-    p.Name = o->Name;
-    p.Description = o->Description;
-    p.FloorId = o->FloorId;
-    p.ColorId = o->Color.Id;
-    if (o->Mai) {
-      p.Concealable = o->Mai->Concealable;
-      p.HasPorts = true;
-      cList& ports = o->Mai->PortList;
-      for (ports.First(); !ports.Eof(); ports.Next()) {
-        const auto* port = static_cast<PPort>(ports.Current());
-        if (!port || port->SocketOnly) continue;  // placeholders of free sockets are never saved
-        TPrjPort q;
-        q.Name = port->Name;
-        q.Connected = port->IsConnected;
-        q.ShowArrow = port->ShowArrow;
-        q.FaceId = port->FaceId;
-        q.PosId = port->PosId;
-        p.Ports.push_back(std::move(q));
-      }
+    if (!o) continue;
+    switch (o->Kind) {
+      case KndDevice: m.Objects.push_back(SaveDevice(*o)); break;
+      case KndNode: m.Objects.push_back(SaveNode(*o)); break;
+      case KndLight: m.Objects.push_back(SaveLight(*o)); break;
+      default: break;
     }
-    m.Objects.push_back(std::move(p));
   }
+}
+
+void SaveKeptDisplays(const TKeptRecords& kept, TProjectModel& m) {
+  for (const TPrjObject& o : kept.Objects)
+    if (o.Kind == KndDisplay) m.Objects.push_back(o);
 }
 
 void SaveWires(cWork& w, TProjectModel& m) {
@@ -182,6 +254,34 @@ void SaveWires(cWork& w, TProjectModel& m) {
   }
 }
 
+void SaveLinks(cWork& w, const TKeptRecords& kept, TProjectModel& m) {
+  std::vector<uint8_t> present(size_t{MaxId} + 1, 0);
+  for (const TPrjObject& o : m.Objects) present[o.Id] = 1;
+  if (w.LinkList) {
+    cList& list = *w.LinkList;
+    for (list.First(); !list.Eof(); list.Next()) {
+      const auto* l = static_cast<PLink>(list.Current());
+      if (!l) continue;
+      // A link whose object went is dropped by the scene at its next deletion; it is not written.
+      if (!present[l->ObjId1] || !present[l->ObjId2]) continue;
+      m.Links.push_back({l->Id, l->Color.Id, l->TypeId, l->ObjId1, l->ObjId2});
+    }
+  }
+  for (const TPrjLink& l : kept.Links)
+    if (present[l.ObjId1] && present[l.ObjId2]) m.Links.push_back(l);
+}
+
+void SaveRoute(cRoute* route, const TKeptRecords& kept, TProjectModel& m) {
+  if (!route) {
+    m.Route = kept.Route;
+    return;
+  }
+  for (int i = 0; i < route->Count(); ++i) {
+    const PPnt p = route->GetPoint(i);
+    if (p) m.Route.push_back({p->Src, p->Dst, p->AngH, p->AngV, p->Delay, p->Script});
+  }
+}
+
 void SaveCamera(cCamera* camera, bool light, TProjectModel& m) {
   m.HasCamera = true;
   m.Camera.Light = light;
@@ -194,38 +294,17 @@ void SaveCamera(cCamera* camera, bool light, TProjectModel& m) {
 
 void SaveShowNodes(const cWork& w, TProjectModel& m) { m.ShowNodes = w.ShowNodes(); }
 
-namespace {
-void SaveKeptObjects(const TKeptRecords& kept, TKnd kind, TProjectModel& m) {
-  for (const TPrjObject& o : kept.Objects)
-    if (o.Kind == kind) m.Objects.push_back(o);
-}
-}  // namespace
-
-void SaveKeptLights(const TKeptRecords& kept, TProjectModel& m) { SaveKeptObjects(kept, KndLight, m); }
-void SaveKeptDisplays(const TKeptRecords& kept, TProjectModel& m) { SaveKeptObjects(kept, KndDisplay, m); }
-
-void SaveKeptLinks(const TKeptRecords& kept, TProjectModel& m) {
-  // Call after the objects are in m: a link goes with the first of its objects that is gone.
-  std::vector<uint8_t> present(size_t{MaxId} + 1, 0);
-  for (const TPrjObject& o : m.Objects) present[o.Id] = 1;
-  for (const TPrjLink& l : kept.Links)
-    if (present[l.ObjId1] && present[l.ObjId2]) m.Links.push_back(l);
-}
-
-void SaveKeptRoute(const TKeptRecords& kept, TProjectModel& m) { m.Route = kept.Route; }
-
-TProjectModel ModelFromScene(cWork& w, cCamera* camera, bool cameraLight, const TKeptRecords& kept,
+TProjectModel ModelFromScene(cWork& w, cCamera* camera, cRoute* route, bool cameraLight, const TKeptRecords& kept,
                              const TProjectInfo& info) {
   TProjectModel m;
   m.Info = info;
   SaveCamera(camera, cameraLight, m);
   SaveShowNodes(w, m);
   SaveFloors(w, m);
-  SaveDevicesAndNodes(w, m);
-  SaveKeptLights(kept, m);
+  SaveObjects(w, m);
   SaveKeptDisplays(kept, m);
   SaveWires(w, m);
-  SaveKeptLinks(kept, m);
-  SaveKeptRoute(kept, m);
+  SaveLinks(w, kept, m);
+  SaveRoute(route, kept, m);
   return m;
 }

@@ -26,6 +26,7 @@
 #include "engine/gl/lights.h"
 #include "engine/model/project_info.h"
 #include "engine/model/work.h"
+#include "engine/route/route.h"
 #include "engine/view/camera.h"
 #include "engine/view/keyboard.h"
 #include "engine/view/selection.h"
@@ -72,6 +73,8 @@ class ProjectCommands : public testing::Test {
     user.Dist = 300;
     Camera->Init(user, user);
     Keyboard = new cKeyboard();
+    Route = new cRoute(Camera);
+    Route->Init();
     Work = new cWork();
     Work->Init();
     host = std::make_unique<QWidget>();
@@ -102,6 +105,8 @@ class ProjectCommands : public testing::Test {
     Work = nullptr;
     delete Keyboard;
     Keyboard = nullptr;
+    delete Route;
+    Route = nullptr;
     delete Camera;
     Camera = nullptr;
     delete Selection;
@@ -138,10 +143,16 @@ class ProjectCommands : public testing::Test {
   }
 };
 
-TEST_F(ProjectCommands, NewProjectIsOneUnmodifiedUnnamedFloor) {
+TEST_F(ProjectCommands, NewProjectIsOneUnmodifiedUnnamedFloorWithALamp) {
   EXPECT_EQ(Count(Work->FloorList), 1);
   EXPECT_EQ(FirstFloor()->Name, "Floor 1");
   EXPECT_EQ(FirstFloor()->Width, 1800);
+  ASSERT_EQ(Count(Work->ObjList), 1);
+  Work->ObjList->First();
+  const auto* lamp = static_cast<PObj>(Work->ObjList->Current());
+  EXPECT_EQ(lamp->Kind, KndLight);
+  EXPECT_TRUE(lamp->Lig->Active);
+  EXPECT_EQ(lamp->Lig->Height, 250.0);
   EXPECT_EQ(cmd->FileName(), "");
   EXPECT_TRUE(caption.isEmpty());
   EXPECT_FALSE(ProjectModified.load());
@@ -385,12 +396,14 @@ TEST_F(ProjectCommands, OpenBuildsTheSceneAndKeepsWhatItCannotHoldYet) {
   EXPECT_EQ(msgs[msgs.size() - 2].Text, "Author: Ann");
   EXPECT_EQ(msgs[msgs.size() - 1].Text, "Company: Co");
 
-  // Scene: floor, device and node with their ports, the wire between them, camera and switches.
+  // Scene: floor, device and node with their ports, the wire between them, the lamp, the link
+  // between scene objects, the route, camera and switches.
   EXPECT_EQ(Count(Work->FloorList), 1);
-  EXPECT_EQ(Count(Work->ObjList), 2);
+  EXPECT_EQ(Count(Work->ObjList), 3);
   PObj dev = Work->FindObjectById(10);
   PObj node = Work->FindObjectById(11);
-  ASSERT_TRUE(dev && node);
+  PObj lamp = Work->FindObjectById(12);
+  ASSERT_TRUE(dev && node && lamp);
   EXPECT_EQ(dev->Mai->PortList.Count(), 2);
   PPort eth0 = Work->FindPortByFacePos(dev, 3, 12);
   ASSERT_TRUE(eth0);
@@ -402,19 +415,31 @@ TEST_F(ProjectCommands, OpenBuildsTheSceneAndKeepsWhatItCannotHoldYet) {
   EXPECT_EQ(wire->Prt1, eth0);
   EXPECT_EQ(wire->TypeId, 2);
   EXPECT_GE(wire->Points.Count(), 2);
+  ASSERT_TRUE(lamp->Lig);
+  EXPECT_TRUE(lamp->Lig->Active);
+  EXPECT_FLOAT_EQ(lamp->Lig->Intensity, 0.8f);
+  EXPECT_EQ(lamp->Lig->Height, 300.0);
+  EXPECT_EQ(lamp->Color.Id, 3);
+  PLink link = Work->FindLinkById(31);
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->ObjId1, 11);
+  EXPECT_EQ(Count(Work->LinkList), 1);
+  ASSERT_EQ(Route->Count(), 1);
+  EXPECT_EQ(Route->GetPoint(0)->Delay, 1500u);
+  EXPECT_EQ(Route->GetPoint(0)->Script, "12:ON;+13:PLAY;");
   EXPECT_FALSE(Work->ShowNodes());
   EXPECT_FALSE(LightEnabled[0]);
   EXPECT_EQ(Camera->UserIni.Src.Y, -900.0);
   EXPECT_EQ(Camera->AngH, 45.0);
   EXPECT_EQ(Camera->UserIni.Dist, 300.0);
-  // Kept: the light and display, both links and the route; their identifiers are reserved.
-  EXPECT_EQ(cmd->Kept().Objects.size(), 2u);
-  EXPECT_EQ(cmd->Kept().Links.size(), 2u);
-  EXPECT_EQ(cmd->Kept().Route.size(), 1u);
+  // Kept: the display and the link to it; the display's identifier is reserved.
+  ASSERT_EQ(cmd->Kept().Objects.size(), 1u);
+  EXPECT_EQ(cmd->Kept().Objects[0].Id, 13);
+  ASSERT_EQ(cmd->Kept().Links.size(), 1u);
+  EXPECT_EQ(cmd->Kept().Links[0].Id, 30);
   ASSERT_TRUE(Work->Shell.ObjIdReserved);
-  EXPECT_TRUE(Work->Shell.ObjIdReserved(12));
   EXPECT_TRUE(Work->Shell.ObjIdReserved(13));
-  EXPECT_FALSE(Work->Shell.ObjIdReserved(10));
+  EXPECT_FALSE(Work->Shell.ObjIdReserved(12));
 
   // Saving writes back what was kept; deleting the node drops its link and its wire.
   cmd->SaveProjectBtClick();
@@ -428,8 +453,9 @@ TEST_F(ProjectCommands, OpenBuildsTheSceneAndKeepsWhatItCannotHoldYet) {
   EXPECT_EQ(back.Objects[3].Kind, KndDisplay);
   EXPECT_EQ(back.Objects[3].VideoFile, "clips\\a.vid");
   EXPECT_EQ(back.Links.size(), 2u);
-  EXPECT_EQ(back.Route.size(), 1u);
+  ASSERT_EQ(back.Route.size(), 1u);
   EXPECT_EQ(back.Route[0].Script, "12:ON;+13:PLAY;");
+  EXPECT_EQ(back.Route[0].Delay, 1500u);
   EXPECT_EQ(back.Wires.size(), 1u);
   EXPECT_FALSE(back.Camera.Light);
   EXPECT_FALSE(back.ShowNodes);
@@ -437,13 +463,17 @@ TEST_F(ProjectCommands, OpenBuildsTheSceneAndKeepsWhatItCannotHoldYet) {
   cmd->SaveProjectBtClick();
   DeliverPostedMessages();
   ASSERT_EQ(ReadProjectFile(path, back).Code, PrjLoaded);
-  EXPECT_EQ(back.Links.size(), 1u);
+  ASSERT_EQ(back.Links.size(), 1u);
+  EXPECT_EQ(back.Links[0].Id, 30);
   EXPECT_EQ(back.Wires.size(), 0u);
 
-  // New forgets the kept records.
+  // New stops the playing route, empties it and forgets the kept records.
+  Route->PlayRoute(true);
   cmd->NewProject();
+  EXPECT_FALSE(Route->State().Playing);
+  EXPECT_EQ(Route->Count(), 0);
   EXPECT_TRUE(cmd->Kept().Empty());
-  EXPECT_FALSE(Work->Shell.ObjIdReserved(12));
+  EXPECT_FALSE(Work->Shell.ObjIdReserved(13));
 }
 
 // Every kind of record through the scene: opened, saved, read back the same (the kinds the scene

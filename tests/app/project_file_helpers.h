@@ -98,7 +98,7 @@ inline TProjectModel EveryKind() {
   node.Ports = {{"", true, true, 4, 0}};
   TPrjObject light;
   light.Kind = KndLight, light.Id = 102, light.Position = {0, 0, 0}, light.Radius = LightSize, light.ColorId = 6;
-  light.Active = true, light.Intensity = 0.6f, light.Height = 250;
+  light.Active = true, light.Intensity = 0.6f, light.Height = 250, light.FloorId = 7;
   TPrjObject disp;
   disp.Kind = KndDisplay, disp.Id = 103, disp.Position = {-300, 0, 0}, disp.Radius = DisplaySize;
   disp.Name = "Screen", disp.Description = "d", disp.ColorId = 6, disp.DisKind = DisKndVideo, disp.Angle = 90.5;

@@ -432,6 +432,8 @@ TEST_F(MainWindow, TheDefaultLampLightsTheSceneAndTheLightPanelMakesLamps) {
   }
   ScriptedTaskDialogs().Answer(TdResultNo);  // the new lamp is abandoned
   form.close();
+}
+
 TEST_F(MainWindow, ClosingAModifiedProjectAsksAndYesSavesFirst) {
   TMainForm form;
   Ready(form);
