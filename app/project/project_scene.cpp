@@ -264,7 +264,7 @@ void SaveLinks(cWork& w, const TKeptRecords& kept, TProjectModel& m) {
       if (!l) continue;
       // A link whose object went is dropped by the scene at its next deletion; it is not written.
       if (!present[l->ObjId1] || !present[l->ObjId2]) continue;
-      m.Links.push_back({l->Id, l->Color.Id, l->TypeId, l->ObjId1, l->ObjId2});
+      m.Links.push_back({l->Id, static_cast<uint8_t>(l->Color.Id), l->TypeId, l->ObjId1, l->ObjId2});
     }
   }
   for (const TPrjLink& l : kept.Links)
