@@ -1,6 +1,7 @@
 #include "app/main/main_form.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QCloseEvent>
 #include <QTimer>
 #include <QKeyEvent>
@@ -125,7 +126,12 @@ TMainForm::TMainForm() {
   };
   project.DefaultCameraDist = [this] { return CamDef.Dist; };
   project.CloseWindow = [this] { close(); };
-  project.SetMainCaption = [this](const QString& caption) { FMainPanel->SetCaption(caption); };
+  project.SetMainCaption = [this](const QString& caption) {
+    // A long title is shortened in the middle so that the column keeps its width; the tip shows it whole.
+    const QFontMetrics fm(FMainPanel->Header()->font());
+    FMainPanel->SetCaption(fm.elidedText(caption, Qt::ElideMiddle, PanelColumnWidth - 60));
+    FMainPanel->Header()->setToolTip(caption);
+  };
   FProject = new TProjectCommands(project, column);
   FMainPanel->BodyLayout()->addWidget(FProject->Group());
   columnLayout->insertWidget(1, FProject->Panel());

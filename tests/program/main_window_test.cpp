@@ -616,6 +616,28 @@ TEST_F(MainWindow, EveryPanelFitsTheColumnAtTheSmallestWindowSize) {
   form.close();
 }
 
+TEST_F(MainWindow, TheProjectPanelFitsTheColumnAtTheSmallestWindowSize) {
+  TMainForm form;
+  Ready(form);
+  form.resize(form.minimumSize());
+  auto* panel = form.findChild<TCategoryPanel*>("ProjectPanel");
+  ASSERT_NE(panel, nullptr);
+  panel->Expand();
+  // A long title in the main panel's caption, long dates.
+  form.findChild<QLineEdit*>("TitleEdit")->setText("A project title much longer than the column is wide");
+  form.ProjectCommands()->UpdateProjectCaption();
+  QTest::qWait(100);
+  auto* column = qobject_cast<QScrollArea*>(form.LeftPanelGroup());
+  QWidget* viewport = column->viewport();
+  EXPECT_LE(column->widget()->width(), viewport->width());
+  for (QWidget* w : column->widget()->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(column->widget())) continue;
+    const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+    EXPECT_LE(r.right(), viewport->width() - 1) << w->objectName().toStdString();
+  }
+  form.close();
+}
+
 TEST_F(MainWindow, QuickClicksOnTheFloorEachPlaceADevice) {
   TMainForm form;
   Ready(form);
@@ -634,6 +656,7 @@ TEST_F(MainWindow, QuickClicksOnTheFloorEachPlaceADevice) {
     Settle(form, 3);
     EXPECT_EQ(Work->ObjList->Count(), i + 2) << "click " << i + 1 << " placed nothing (the default lamp is the first object)";
   }
+  ScriptedTaskDialogs().Answer(TdResultNo);  // the devices are abandoned
   form.close();
 }
 
