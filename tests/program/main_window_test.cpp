@@ -59,6 +59,10 @@ class MainWindow : public ::testing::Test {
     fs::remove_all(FConfig);
     fs::create_directories(FConfig);
     setenv("XDG_CONFIG_HOME", FConfig.c_str(), 1);
+    // No test waits on a task dialog, also after a test installed the Qt platform again: the dialogs
+    // answer what a test queues, and nothing queued means "cannot be shown".
+    SetTaskDialogs(&ScriptedTaskDialogs());
+    ScriptedTaskDialogs().Take();
   }
   void TearDown() override { fs::remove_all(FConfig); }
   fs::path FConfig;
@@ -752,6 +756,7 @@ TEST_F(MainWindow, FirstStartLoadsTheBuiltinLibraryAndDevicesShowTheirTypesPictu
   const double dpr = view->devicePixelRatio();
   const QPoint face(int(centre.x() * dpr), int((centre.y() - 25) * dpr));
   EXPECT_GT(RedShare(img, face, 20), 0.3) << "the device does not show its type's picture";
+  ScriptedTaskDialogs().Answer(TdResultNo);  // the device is abandoned
   form.close();
 }
 
@@ -843,8 +848,6 @@ TEST_F(MainWindow, VideoDisplaysPlayPauseWithPAndCloseQuickly) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallQtPlatform();
-  // No test waits on a dialog: task dialogs answer what a test queues (nothing: "cannot be shown").
-  SetTaskDialogs(&ScriptedTaskDialogs());
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   UninstallQtPlatform();
