@@ -59,10 +59,6 @@ class MainWindow : public ::testing::Test {
     fs::remove_all(FConfig);
     fs::create_directories(FConfig);
     setenv("XDG_CONFIG_HOME", FConfig.c_str(), 1);
-    // No test waits on a task dialog, also after a test installed the Qt platform again: the dialogs
-    // answer what a test queues, and nothing queued means "cannot be shown".
-    SetTaskDialogs(&ScriptedTaskDialogs());
-    ScriptedTaskDialogs().Take();
   }
   void TearDown() override { fs::remove_all(FConfig); }
   fs::path FConfig;
@@ -845,10 +841,21 @@ TEST_F(MainWindow, VideoDisplaysPlayPauseWithPAndCloseQuickly) {
   EXPECT_EQ(Video, nullptr);
 }
 
+// No test of this program waits on a task dialog, also after a test installed the Qt platform again
+// (the menu tests close modified projects too): before each test the dialogs answer what the test
+// queues, and nothing queued means "cannot be shown".
+class TScriptedDialogsForEachTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    SetTaskDialogs(&ScriptedTaskDialogs());
+    ScriptedTaskDialogs().Take();
+  }
+};
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallQtPlatform();
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TScriptedDialogsForEachTest);
   int rc = RUN_ALL_TESTS();
   UninstallQtPlatform();
   return rc;
