@@ -90,7 +90,10 @@ TProjectCommands::TProjectCommands(const THost& host, QWidget* parent) : QObject
 }
 
 TProjectCommands::~TProjectCommands() {
-  if (Work) Work->Shell.ObjIdReserved = nullptr;
+  if (Work) {
+    Work->Shell.ObjIdReserved = nullptr;
+    Work->Shell.MediaPath = nullptr;
+  }
 }
 
 // ---- Save
@@ -226,6 +229,7 @@ int TProjectCommands::LoadProject(const std::string& path, std::string& message)
   }
   FDocInUse = true;
   TProjectModel model;
+  std::vector<std::string> notes;  // records the scene refused while it was built
   const TProjectReadResult r = ReadProjectFile(path, model);
   FDocInUse = false;
   if (r.Code != PrjLoaded) {
@@ -252,23 +256,26 @@ int TProjectCommands::LoadProject(const std::string& path, std::string& message)
     UpdateProjectCaption();
     if (Work) {
       Work->LoadLogoFile(ResolveMediaPath(ProjectInfo.LogoFile));
-      BuildScene(model, *Work, Camera, Route, FHost.DefaultCameraDist ? FHost.DefaultCameraDist() : 300.0, FKept);
+      BuildScene(model, *Work, Camera, Route, FHost.DefaultCameraDist ? FHost.DefaultCameraDist() : 300.0, FKept,
+                 &notes);
     }
   }
   ProjectModified.store(false);
   if (!ProjectInfo.Title.empty()) DisplayMsg("Project title: " + ProjectInfo.Title, MsgTitle);
   if (!ProjectInfo.Author.empty()) DisplayMsg("Author: " + ProjectInfo.Author, MsgGreen);
   if (!ProjectInfo.Company.empty()) DisplayMsg("Company: " + ProjectInfo.Company, MsgGreen);
-  ShowReadCorrections(r);
+  ShowReadCorrections(r, notes);
   return PrjLoaded;
 }
 
-void TProjectCommands::ShowReadCorrections(const TProjectReadResult& r) {
-  if (r.WarningCount == 0) return;
+void TProjectCommands::ShowReadCorrections(const TProjectReadResult& r, const std::vector<std::string>& notes) {
+  const size_t total = r.WarningCount + notes.size();
+  if (total == 0) return;
+  std::vector<std::string> lines = notes;
+  lines.insert(lines.end(), r.Warnings.begin(), r.Warnings.end());
   std::string text = "The project was opened with corrections:";
-  for (size_t i = 0; i < r.Warnings.size() && i < ShownCorrections; ++i) text += "\n" + r.Warnings[i];
-  if (r.WarningCount > ShownCorrections)
-    text += "\n... and " + std::to_string(r.WarningCount - ShownCorrections) + " more.";
+  for (size_t i = 0; i < lines.size() && i < ShownCorrections; ++i) text += "\n" + lines[i];
+  if (total > ShownCorrections) text += "\n... and " + std::to_string(total - ShownCorrections) + " more.";
   ShowMessageBox(text, AppTitle, TMsgIcon::Warning);
 }
 
@@ -298,8 +305,10 @@ void TProjectCommands::ResetProject() {
   if (Work) {
     Work->DestroyProject();
     Work->InitProject();
-    // Kept records hold object identifiers the scene must not draw.
+    // Kept records hold object identifiers the scene must not draw; media paths resolve against the
+    // project's folder.
     Work->Shell.ObjIdReserved = [this](uint16_t id) { return FKept.HoldsObjectId(id); };
+    Work->Shell.MediaPath = [](const std::string& path) { return ResolveMediaPath(path); };
   }
   FKept.Clear();
   for (QLineEdit* e : {FPanel->TitleEdit, FPanel->DescriptionEdit, FPanel->CommentsEdit, FPanel->AuthorEdit,

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/project/project_reader.h"
 #include "app/project/project_scene.h"
@@ -97,7 +98,7 @@ class TProjectCommands : public QObject, public TMessageTarget {
  private:
   void RestoreAfterSave();
   void FocusView();
-  void ShowReadCorrections(const TProjectReadResult& r);
+  void ShowReadCorrections(const TProjectReadResult& r, const std::vector<std::string>& notes);
 
   THost FHost;
   TProjectGroup* FGroup = nullptr;

@@ -48,23 +48,33 @@ PObj LoadLight(const TPrjObject& o, cWork& w) {
   return w.CreateLight(false, o.Active, o.ColorId, o.Position, o.Height, o.Intensity, o.FloorId, o.Id);
 }
 
-void KeepDisplay(const TPrjObject& o, TKeptRecords& kept) {
+PObj LoadDisplay(const TPrjObject& o, cWork& w) {
+  return w.CreateDisplay(false, o.Position, o.Angle, o.SelfIlluminated, o.AutoPlay, o.LoopedPlay, o.DisKind, o.Name,
+                         o.Description, o.VideoFile, o.StillFile, o.FloorId, o.Id);
+}
+
+void KeepObject(const TPrjObject& o, TKeptRecords& kept) {
   if (kept.ObjectIds.empty()) kept.ObjectIds.assign(size_t{MaxId} + 1, 0);
   kept.Objects.push_back(o);
   kept.ObjectIds[o.Id] = 1;
 }
 
-void LoadObjects(const TProjectModel& m, cWork& w, TKeptRecords& kept) {
-  // Kept objects hold their identifiers before the scene creates anything.
-  for (const TPrjObject& o : m.Objects)
-    if (o.Kind == KndDisplay) KeepDisplay(o, kept);
+void LoadObjects(const TProjectModel& m, cWork& w, TKeptRecords& kept, std::vector<std::string>* notes) {
   for (const TPrjObject& o : m.Objects) {
+    PObj made = nullptr;
     switch (o.Kind) {
-      case KndDevice: LoadDevice(o, w); break;
-      case KndNode: LoadNode(o, w); break;
-      case KndLight: LoadLight(o, w); break;
-      default: break;
+      case KndDevice: made = LoadDevice(o, w); break;
+      case KndNode: made = LoadNode(o, w); break;
+      case KndLight: made = LoadLight(o, w); break;
+      case KndDisplay: made = LoadDisplay(o, w); break;
+      default: continue;
     }
+    if (made) continue;
+    // The scene refused it (a display whose picture cannot be read): it is kept for the next save.
+    KeepObject(o, kept);
+    if (notes)
+      notes->push_back("Object " + std::to_string(o.Id) + (o.Name.empty() ? "" : " \"" + o.Name + "\"") +
+                       " is not shown: the scene could not make it; it stays in the file as it was");
   }
   w.UnHideAll();
 }
@@ -117,11 +127,11 @@ void LoadShowNodes(const TProjectModel& m, cWork& w) {
 }
 
 void BuildScene(const TProjectModel& m, cWork& w, cCamera* camera, cRoute* route, double dist,
-                TKeptRecords& kept) {
+                TKeptRecords& kept, std::vector<std::string>* notes) {
   kept.Clear();
   LoadCamera(m, w, camera, dist);
   LoadFloors(m, w);
-  LoadObjects(m, w, kept);
+  LoadObjects(m, w, kept, notes);
   LoadWires(m, w);
   LoadLinks(m, w, kept);
   LoadRoute(m, route, kept);
@@ -206,6 +216,20 @@ TPrjObject SaveLight(const TObj& o) {
   return p;
 }
 
+TPrjObject SaveDisplay(const TObj& o) {
+  TPrjObject p = Common(o);
+  if (o.Dis) {
+    p.DisKind = o.Dis->Kind;
+    p.Angle = o.Dis->Angle;
+    p.SelfIlluminated = o.Dis->SelfIllum2;
+    p.VideoFile = o.Dis->VideoFile;
+    p.StillFile = o.Dis->StillFile;
+    p.AutoPlay = o.Dis->AutoPlay;
+    p.LoopedPlay = o.Dis->LoopedPlay;
+  }
+  return p;
+}
+
 void SaveObjects(cWork& w, TProjectModel& m) {
   if (!w.ObjList) return;
   cList& list = *w.ObjList;
@@ -216,14 +240,14 @@ void SaveObjects(cWork& w, TProjectModel& m) {
       case KndDevice: m.Objects.push_back(SaveDevice(*o)); break;
       case KndNode: m.Objects.push_back(SaveNode(*o)); break;
       case KndLight: m.Objects.push_back(SaveLight(*o)); break;
+      case KndDisplay: m.Objects.push_back(SaveDisplay(*o)); break;
       default: break;
     }
   }
 }
 
-void SaveKeptDisplays(const TKeptRecords& kept, TProjectModel& m) {
-  for (const TPrjObject& o : kept.Objects)
-    if (o.Kind == KndDisplay) m.Objects.push_back(o);
+void SaveKeptObjects(const TKeptRecords& kept, TProjectModel& m) {
+  for (const TPrjObject& o : kept.Objects) m.Objects.push_back(o);
 }
 
 void SaveWires(cWork& w, TProjectModel& m) {
@@ -302,7 +326,7 @@ TProjectModel ModelFromScene(cWork& w, cCamera* camera, cRoute* route, bool came
   SaveShowNodes(w, m);
   SaveFloors(w, m);
   SaveObjects(w, m);
-  SaveKeptDisplays(kept, m);
+  SaveKeptObjects(kept, m);
   SaveWires(w, m);
   SaveLinks(w, kept, m);
   SaveRoute(route, kept, m);

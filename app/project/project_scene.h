@@ -3,10 +3,11 @@
 // model that was read whole, and taking a model from the scene for a save. One function per kind
 // of record on each side, so that a kind the scene learns later replaces its Keep/SaveKept pair.
 //
-// Kinds the scene does not hold yet (displays, and the links that name one) are kept as read and
-// written back unchanged, so that nothing in a file is lost by opening and saving it here. Without
-// a route player (tests, benchmarks) the camera route is kept the same way.
+// A record the scene cannot build (a display whose picture cannot be read), and the links that name
+// it, are kept as read and written back unchanged, so that nothing in a file is lost by opening and
+// saving it here. Without a route player (tests, benchmarks) the camera route is kept the same way.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/project/project_model.h"
@@ -16,7 +17,7 @@ class cCamera;
 class cRoute;
 
 struct TKeptRecords {
-  std::vector<TPrjObject> Objects;  // displays, in file order
+  std::vector<TPrjObject> Objects;  // objects the scene could not build, in file order
   std::vector<TPrjLink> Links;      // links with an end on a kept object
   std::vector<TPrjPoint> Route;     // the way points, when there is no route player
   std::vector<uint8_t> ObjectIds;   // indexed by identifier: a kept object holds it
@@ -31,10 +32,12 @@ void LoadFloors(const TProjectModel& m, cWork& w);
 PObj LoadDevice(const TPrjObject& o, cWork& w);
 PObj LoadNode(const TPrjObject& o, cWork& w);
 PObj LoadLight(const TPrjObject& o, cWork& w);
-void KeepDisplay(const TPrjObject& o, TKeptRecords& kept);
+PObj LoadDisplay(const TPrjObject& o, cWork& w);
+void KeepObject(const TPrjObject& o, TKeptRecords& kept);
 // Every object in file order, each by its kind (the order is the scene's draw and pick order);
-// devices and nodes with their ports. Every object pickable afterwards.
-void LoadObjects(const TProjectModel& m, cWork& w, TKeptRecords& kept);
+// devices and nodes with their ports. An object the scene refuses is kept, with a line in
+// `notes`. Every object pickable afterwards.
+void LoadObjects(const TProjectModel& m, cWork& w, TKeptRecords& kept, std::vector<std::string>* notes = nullptr);
 void LoadWires(const TProjectModel& m, cWork& w);
 // Links between scene objects join the scene; a link with an end on a kept object is kept.
 void LoadLinks(const TProjectModel& m, cWork& w, TKeptRecords& kept);
@@ -45,15 +48,16 @@ void LoadCamera(const TProjectModel& m, cWork& w, cCamera* camera, double dist);
 void LoadShowNodes(const TProjectModel& m, cWork& w);
 // All of the above in the order of the format. The metadata (m.Info) is the caller's.
 void BuildScene(const TProjectModel& m, cWork& w, cCamera* camera, cRoute* route, double dist,
-                TKeptRecords& kept);
+                TKeptRecords& kept, std::vector<std::string>* notes = nullptr);
 
 // ---- Save: the scene's records in list order.
 void SaveFloors(cWork& w, TProjectModel& m);
 TPrjObject SaveDevice(const TObj& o);
 TPrjObject SaveNode(const TObj& o);
 TPrjObject SaveLight(const TObj& o);
+TPrjObject SaveDisplay(const TObj& o);
 void SaveObjects(cWork& w, TProjectModel& m);
-void SaveKeptDisplays(const TKeptRecords& kept, TProjectModel& m);
+void SaveKeptObjects(const TKeptRecords& kept, TProjectModel& m);
 void SaveWires(cWork& w, TProjectModel& m);
 // The scene's links, then the kept ones whose objects are all still there (call after the objects).
 void SaveLinks(cWork& w, const TKeptRecords& kept, TProjectModel& m);

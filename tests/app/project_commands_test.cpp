@@ -364,7 +364,7 @@ TEST_F(ProjectCommands, ABadFileLeavesTheOpenProjectAndItsFile) {
   EXPECT_EQ(FloorNameInFile(path), "edited after saving");
 }
 
-TEST_F(ProjectCommands, OpenBuildsTheSceneAndKeepsWhatItCannotHoldYet) {
+TEST_F(ProjectCommands, OpenBuildsTheSceneAndKeepsWhatItCannotBuild) {
   const std::string xml = Doc({
       "<Camera Position=\"10.0,-900.0,400.0\" Yaw=\"45.0\" Pitch=\"-20.0\" Light=\"false\"/>",
       "<Parameters ShowNodes=\"false\"/>",
@@ -373,37 +373,44 @@ TEST_F(ProjectCommands, OpenBuildsTheSceneAndKeepsWhatItCannotHoldYet) {
               "<Object Kind=\"5\" Id=\"12\"><Position>0.0,0.0,0.0</Position><ColorId>3</ColorId>"
               "<Active>true</Active><Intensity>0.8</Intensity><Height>300.0</Height></Object>"
               "<Object Kind=\"6\" Id=\"13\"><Position>-300.0,0.0,0.0</Position><Name>Screen</Name>"
-              "<Kind>Video</Kind><VideoFile>clips\\a.vid</VideoFile></Object>"),
+              "<Kind>Video</Kind><Angle>90.0</Angle><VideoFile>clips\\a.vid</VideoFile></Object>"
+              "<Object Kind=\"6\" Id=\"14\"><Position>300.0,0.0,0.0</Position><Name>Broken</Name>"
+              "<Kind>Picture</Kind><StillFile>broken.jpg</StillFile></Object>"),
       Wires(Wire(20, 10, 3, 12, 11, 4, 0, 5, 2)),
-      Links(Link(30, 10, 13) + Link(31, 11, 12)),
+      Links(Link(30, 10, 13) + Link(31, 11, 12) + Link(32, 10, 14)),
       "<CameraRoute Number=\"1\"><Point Name=\"1\" Position=\"1,2,3\" Destination=\"4,5,6\" Yaw=\"90\" "
       "Pitch=\"0\" Delay=\"1500\" Script=\"12:ON;+13:PLAY;\"/></CameraRoute>",
   });
   const std::string path = dir.WriteZ("full.kvp", xml);
+  dir.WriteRaw("broken.jpg", "\xFF\xD8\xFF\xE0 this is no picture");  // beside the project: found, unreadable
   ProjectModified.store(true);
   ScriptedTaskDialogs().Answer(TdResultNo);
   answers.push_back(path);
   cmd->LoadProjectBtClick();
-  EXPECT_TRUE(RecordedMessageBoxes().Take().empty());
+  const auto boxes = RecordedMessageBoxes().Take();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].Text.find("Object 14 \"Broken\" is not shown"), std::string::npos) << boxes[0].Text;
   EXPECT_FALSE(ProjectModified.load());
   EXPECT_EQ(cmd->FileName(), path);
   EXPECT_EQ(MediaFolder(), dir.Path());
   EXPECT_EQ(caption, "\" T \"");
   EXPECT_EQ(cmd->Panel()->AuthorEdit->text(), "Ann");
-  const auto msgs = TakeRecordedOverlayMessages();
-  ASSERT_GE(msgs.size(), 3u);
-  EXPECT_EQ(msgs[msgs.size() - 3].Text, "Project title: T");
-  EXPECT_EQ(msgs[msgs.size() - 2].Text, "Author: Ann");
-  EXPECT_EQ(msgs[msgs.size() - 1].Text, "Company: Co");
+  std::vector<std::string> texts;
+  for (const auto& m : TakeRecordedOverlayMessages()) texts.push_back(m.Text);
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[texts.size() - 3], "Project title: T");
+  EXPECT_EQ(texts[texts.size() - 2], "Author: Ann");
+  EXPECT_EQ(texts[texts.size() - 1], "Company: Co");
 
-  // Scene: floor, device and node with their ports, the wire between them, the lamp, the link
-  // between scene objects, the route, camera and switches.
+  // Scene: floor, device and node with their ports, the wire between them, the lamp, the display,
+  // the links between scene objects, the route, camera and switches.
   EXPECT_EQ(Count(Work->FloorList), 1);
-  EXPECT_EQ(Count(Work->ObjList), 3);
+  EXPECT_EQ(Count(Work->ObjList), 4);
   PObj dev = Work->FindObjectById(10);
   PObj node = Work->FindObjectById(11);
   PObj lamp = Work->FindObjectById(12);
-  ASSERT_TRUE(dev && node && lamp);
+  PObj screen = Work->FindObjectById(13);
+  ASSERT_TRUE(dev && node && lamp && screen);
   EXPECT_EQ(dev->Mai->PortList.Count(), 2);
   PPort eth0 = Work->FindPortByFacePos(dev, 3, 12);
   ASSERT_TRUE(eth0);
@@ -420,10 +427,14 @@ TEST_F(ProjectCommands, OpenBuildsTheSceneAndKeepsWhatItCannotHoldYet) {
   EXPECT_FLOAT_EQ(lamp->Lig->Intensity, 0.8f);
   EXPECT_EQ(lamp->Lig->Height, 300.0);
   EXPECT_EQ(lamp->Color.Id, 3);
-  PLink link = Work->FindLinkById(31);
-  ASSERT_TRUE(link);
-  EXPECT_EQ(link->ObjId1, 11);
-  EXPECT_EQ(Count(Work->LinkList), 1);
+  ASSERT_TRUE(screen->Dis);
+  EXPECT_EQ(screen->Dis->Kind, DisKndVideo);
+  EXPECT_EQ(screen->Dis->Angle, 90.0);
+  EXPECT_EQ(screen->Dis->VideoFile, "clips\\a.vid");
+  EXPECT_EQ(screen->Name, "Screen");
+  EXPECT_EQ(Count(Work->LinkList), 2);
+  ASSERT_TRUE(Work->FindLinkById(30));
+  ASSERT_TRUE(Work->FindLinkById(31));
   ASSERT_EQ(Route->Count(), 1);
   EXPECT_EQ(Route->GetPoint(0)->Delay, 1500u);
   EXPECT_EQ(Route->GetPoint(0)->Script, "12:ON;+13:PLAY;");
@@ -432,27 +443,31 @@ TEST_F(ProjectCommands, OpenBuildsTheSceneAndKeepsWhatItCannotHoldYet) {
   EXPECT_EQ(Camera->UserIni.Src.Y, -900.0);
   EXPECT_EQ(Camera->AngH, 45.0);
   EXPECT_EQ(Camera->UserIni.Dist, 300.0);
-  // Kept: the display and the link to it; the display's identifier is reserved.
+  // Kept: the display the scene refused and the link to it; its identifier is reserved.
   ASSERT_EQ(cmd->Kept().Objects.size(), 1u);
-  EXPECT_EQ(cmd->Kept().Objects[0].Id, 13);
+  EXPECT_EQ(cmd->Kept().Objects[0].Id, 14);
   ASSERT_EQ(cmd->Kept().Links.size(), 1u);
-  EXPECT_EQ(cmd->Kept().Links[0].Id, 30);
+  EXPECT_EQ(cmd->Kept().Links[0].Id, 32);
   ASSERT_TRUE(Work->Shell.ObjIdReserved);
-  EXPECT_TRUE(Work->Shell.ObjIdReserved(13));
-  EXPECT_FALSE(Work->Shell.ObjIdReserved(12));
+  EXPECT_TRUE(Work->Shell.ObjIdReserved(14));
+  EXPECT_FALSE(Work->Shell.ObjIdReserved(13));
 
-  // Saving writes back what was kept; deleting the node drops its link and its wire.
+  // Saving writes the scene and what was kept; deleting the node drops its link and its wire.
   cmd->SaveProjectBtClick();
   DeliverPostedMessages();
   TProjectModel back;
   ASSERT_EQ(ReadProjectFile(path, back).Code, PrjLoaded);
-  ASSERT_EQ(back.Objects.size(), 4u);
+  ASSERT_EQ(back.Objects.size(), 5u);
   EXPECT_EQ(back.Objects[2].Kind, KndLight);
   EXPECT_EQ(back.Objects[2].Id, 12);
   EXPECT_FLOAT_EQ(back.Objects[2].Intensity, 0.8f);
   EXPECT_EQ(back.Objects[3].Kind, KndDisplay);
+  EXPECT_EQ(back.Objects[3].DisKind, DisKndVideo);
   EXPECT_EQ(back.Objects[3].VideoFile, "clips\\a.vid");
-  EXPECT_EQ(back.Links.size(), 2u);
+  EXPECT_EQ(back.Objects[4].Id, 14);
+  EXPECT_EQ(back.Objects[4].DisKind, DisKndPicture);
+  EXPECT_EQ(back.Objects[4].StillFile, "broken.jpg");
+  EXPECT_EQ(back.Links.size(), 3u);
   ASSERT_EQ(back.Route.size(), 1u);
   EXPECT_EQ(back.Route[0].Script, "12:ON;+13:PLAY;");
   EXPECT_EQ(back.Route[0].Delay, 1500u);
@@ -463,8 +478,9 @@ TEST_F(ProjectCommands, OpenBuildsTheSceneAndKeepsWhatItCannotHoldYet) {
   cmd->SaveProjectBtClick();
   DeliverPostedMessages();
   ASSERT_EQ(ReadProjectFile(path, back).Code, PrjLoaded);
-  ASSERT_EQ(back.Links.size(), 1u);
+  ASSERT_EQ(back.Links.size(), 2u);
   EXPECT_EQ(back.Links[0].Id, 30);
+  EXPECT_EQ(back.Links[1].Id, 32);
   EXPECT_EQ(back.Wires.size(), 0u);
 
   // New stops the playing route, empties it and forgets the kept records.
@@ -473,7 +489,7 @@ TEST_F(ProjectCommands, OpenBuildsTheSceneAndKeepsWhatItCannotHoldYet) {
   EXPECT_FALSE(Route->State().Playing);
   EXPECT_EQ(Route->Count(), 0);
   EXPECT_TRUE(cmd->Kept().Empty());
-  EXPECT_FALSE(Work->Shell.ObjIdReserved(13));
+  EXPECT_FALSE(Work->Shell.ObjIdReserved(14));
 }
 
 // Every kind of record through the scene: opened, saved, read back the same (the kinds the scene
