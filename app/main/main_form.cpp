@@ -28,6 +28,7 @@
 #include "app/main/project_commands.h"
 #include "app/main/panels/dev_type_picker.h"
 #include "app/main/panels/object_panels.h"
+#include "app/main/panels/route_panel.h"
 #include "app/settings/settings.h"
 #include "base/fixed_texts.h"
 #include "base/folders.h"
@@ -105,6 +106,9 @@ TMainForm::TMainForm() {
   // The object panels below the main panel; the device-type picker floats over the view.
   FObjectPanels = new TObjectPanels(column, FView, central);
   columnLayout->insertWidget(columnLayout->count() - 1, FObjectPanels);
+  // The camera route's panel; its action panel floats over the view.
+  FRoutePanel = new TRoutePanel(column, central);
+  columnLayout->insertWidget(columnLayout->count() - 1, FRoutePanel);
   FObjectPanels->ShowActButtons = [this] { ShowActButtons(); };
   FWorkMenu = new TWorkMenu(this, FView, FObjectPanels);
   FWorkMenu->EditingMode = [this] { return EditingMode(); };
@@ -162,8 +166,9 @@ TMainForm::TMainForm() {
     if (Selection) Selection->MouseLeave();
   };
   FView->OnEnter = [this] {
-    // Keys stay paused while the start list of libraries loads.
-    if (HRTimer.IsStarted.load() && Keyboard && !FLibPanel->Loading()) Keyboard->SetPauseKey(false);
+    // Keys stay paused while the start list of libraries loads, and while the action panel is open.
+    if (HRTimer.IsStarted.load() && Keyboard && !FLibPanel->Loading() && !FRoutePanel->ActionPanelOpen())
+      Keyboard->SetPauseKey(false);
   };
   FView->OnExit = [this] {
     if (HRTimer.IsStarted.load() && Keyboard) {
@@ -185,6 +190,7 @@ TMainForm::TMainForm() {
   ModeEditingBt->setToolTip("Toggle to editing mode");
   connect(ModeEditingBt, &QToolButton::clicked, this, [this] { ModeBtClick(); });
   bar->addWidget(ModeEditingBt);
+  bar->addWidget(FRoutePanel->RoutePlay2Bt());
   FModePanel->hide();
   qApp->installEventFilter(this);
 
@@ -380,6 +386,10 @@ void TMainForm::FormShow() {
   // The route player. Its script items reach the scene's queue and its lap ends the recording
   // control once those exist.
   Route = new cRoute(Camera);
+  // Due script items go to the scene's queue (from the timer thread).
+  Route->SetOnScript([](const std::string& line) {
+    if (!line.empty() && Work) Work->ScriptAdd(line);
+  });
   Route->Init();
 
   // The overlay: ground, markers, compass, position, frame time and the timed messages.
@@ -594,6 +604,8 @@ void TMainForm::WMRenderFrame() {
     TGlGuard guard(FView);
     Work->ProcessPostSel();
   }
+  // The action panel lets go of a way point or object deleted in the meantime.
+  FRoutePanel->CheckActionPanel();
   SetFrameInProgress(false);
   FClock.EndFrame();
 }
@@ -809,24 +821,15 @@ void TMainForm::KeyboardKeyDown(uint8_t key, uint32_t virKey) {
       if (Work && EditingMode()) Work->DeleteSelected();
       break;
     case TShortcut::PlayOrPauseRoute:
-      RoutePlayKey();
+      FRoutePanel->RoutePlayKey();
       break;
     case TShortcut::ToggleRoutePoints:
-      if (Route) Route->SetShowPoints(!Route->ShowPoints());
+      FRoutePanel->ToggleShowPoints();
       break;
     default:
       break;
   }
   if (Camera) Camera->KeyDown(virKey, ModifierKeys.load());
-}
-
-void TMainForm::RoutePlayKey() {
-  // As the route's play and pause buttons do: play when stopped or stepping, else pause or resume.
-  // Without way points there is nothing to play.
-  if (!Route || Route->Count() == 0) return;
-  const cRoute::TPlayState s = Route->State();
-  if (!s.Playing || Route->StepMode()) Route->PlayRoute(true);
-  else Route->PauseRoute(!s.Paused);
 }
 
 void TMainForm::MoveObjBtClick() {

@@ -20,6 +20,7 @@ class TLibraryPanel;
 class TObjectPanels;
 class TWorkMenu;
 class TProjectCommands;
+class TRoutePanel;
 
 // Private messages of the main window.
 constexpr uint32_t WM_RENDERFRAME = WM_USER + 4;
@@ -56,6 +57,8 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   TObjectPanels* ObjectPanels() const { return FObjectPanels; }
   // New, Open, Save, Save as, the save prompts and the project-properties panel.
   TProjectCommands* ProjectCommands() const { return FProject; }
+  // The camera route's panel with its action panel.
+  TRoutePanel* RoutePanel() const { return FRoutePanel; }
   void SetEditMode(uint8_t mode, uint16_t id);
   // The popup menu of the view (the scene's OnMenu).
   TWorkMenu* WorkMenu() const { return FWorkMenu; }
@@ -78,8 +81,6 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   void ResetViewBtClick();
   void KeyboardKeyDown(uint8_t key, uint32_t virKey);
   void KeyboardKeyUp(uint8_t key, uint32_t virKey);
-  // Space: play the camera route, or pause and resume it.
-  void RoutePlayKey();
   void OpenGLPanelMouseDown(int x, int y, int button, uint16_t shift);
   void OpenGLPanelMouseUp(int x, int y, int button, uint16_t shift);
   void OpenGLPanelMouseMove(int x, int y, uint16_t shift);
@@ -120,6 +121,7 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   TWorkMenu* FWorkMenu = nullptr;
   TProjectCommands* FProject = nullptr;
   TCategoryPanel* FMainPanel = nullptr;
+  TRoutePanel* FRoutePanel = nullptr;
   QWidget* FModePanel = nullptr;
   QToolButton* ModePresentationBt = nullptr;
   QToolButton* ModeEditingBt = nullptr;

@@ -323,6 +323,13 @@ class cWork {
   // Some slot is switched on. Timer thread: reads only the slots' atomic flags.
   bool AnyLightOn() const;
 
+  // ---- Action scripts (work_scripts.cpp)
+  // Appends one script item to the queue; the thread that runs the route's update.
+  void ScriptAdd(const std::string& Action);
+  // Takes the oldest queued item, if any, and runs it: switches a lamp. Window thread, at the start
+  // of every Draw, so one item runs per drawn frame.
+  void ScriptExecute();
+
   // ---- Object drawing (work_objects_draw.cpp)
   void DrawObject(PObj Obj);
   void DrawObjectOverlay(PObj Obj);

@@ -296,6 +296,8 @@ void cWork::UpdateShadow(PObj Obj) {
 
 void cWork::Draw() {
   if (!FloorList || !ObjList || !WireList || !LinkList) return;
+  // One queued action-script item per frame.
+  ScriptExecute();
 
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(0, 1);  // the floors are pushed back

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "base/folders.h"
 #include "base/support.h"
 #include "engine/gl/ray.h"
@@ -159,6 +161,9 @@ void cRoute::DeletePoint(uint32_t PointID) {
 void cRoute::DeleteAllPoints() {
   FPntList.clear();
   SwapSteps({});
+  // Items of the old steps still being handed over arrive before this returns, so a caller that
+  // then empties the scene's queue (a project reset) leaves none of them behind.
+  WaitForEvents();
 }
 
 void cRoute::CreateRouteBezier() {
@@ -399,8 +404,13 @@ void cRoute::Update() {
     if (!events.empty()) {
       onScript = FOnScript;
       onReStart = FOnReStart;
+      // Counted before RouteLock goes, so DeleteAllPoints cannot slip in between and miss them.
+      std::lock_guard<std::mutex> f(FFireLock);
+      ++FFiring;
+      FFiringThread = std::this_thread::get_id();
     }
   }
+  if (events.empty()) return;
   // Outside the lock: the handlers may call back into the route or take their own locks.
   for (const TEvent& ev : events) {
     if (ev.ReStart) {
@@ -409,6 +419,18 @@ void cRoute::Update() {
       onScript(ev.Item);
     }
   }
+  {
+    std::lock_guard<std::mutex> f(FFireLock);
+    --FFiring;
+  }
+  FFireDone.notify_all();
+}
+
+void cRoute::WaitForEvents() {
+  std::unique_lock<std::mutex> f(FFireLock);
+  // A handler that empties the route itself would otherwise wait for its own return.
+  if (FFiring > 0 && FFiringThread == std::this_thread::get_id()) return;
+  FFireDone.wait(f, [this] { return FFiring == 0; });
 }
 
 bool cRoute::LoadRoute(const std::string& FileName, std::string& Error) {

@@ -10,11 +10,13 @@
 // into the route. The way points themselves belong to the window thread: the shell may change a
 // point's fields through its PPnt and then calls CreateRouteBezier.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/gl/types.h"
@@ -97,7 +99,8 @@ class cRoute {
   PPnt FindPoint(uint32_t PointID) const;
   // Frees the point with that ID (if any), then rebuilds the steps.
   void DeletePoint(uint32_t PointID);
-  // Frees every point and every step.
+  // Frees every point and every step. Returns only after the script items and lap ends of the old
+  // steps that an update on another thread is handing out have been handed out.
   void DeleteAllPoints();
   // Rebuilds the steps from the points (after a point's fields were changed).
   void CreateRouteBezier();
@@ -148,6 +151,8 @@ class cRoute {
   TVertex Move(const TCmd& Prev, const TCmd& Cur);
 
   void SwapSteps(std::vector<TCmd> Steps);
+  // Waits until no update is firing events (unless called from inside one of its handlers).
+  void WaitForEvents();
   void BuildArrow();
   void DrawSteps();
 
@@ -157,6 +162,12 @@ class cRoute {
   uint32_t ArrowDL = 0;  // target cone
   uint32_t FNextID = 1;
   std::vector<std::unique_ptr<uRoute::TPnt>> FPntList;  // window thread only
+
+  // Events handed out after RouteLock was released: how many updates are firing, and on which thread.
+  std::mutex FFireLock;
+  std::condition_variable FFireDone;
+  int FFiring = 0;
+  std::thread::id FFiringThread;
 
   // Guards everything below.
   mutable std::mutex RouteLock;
