@@ -25,6 +25,7 @@
 #include "app/main/main_form.h"
 #include "app/main/panels/dev_type_picker.h"
 #include "app/main/panels/object_panels.h"
+#include "app/main/panels/route_panel.h"
 #include "app/main/project_commands.h"
 #include "app/settings/settings.h"
 #include "platform/message_box.h"
@@ -300,26 +301,33 @@ TEST_F(MainWindow, SpaceF3AndPPlayShowAndPauseTheCameraRoute) {
   QTest::keyClick(view, Qt::Key_Space);  // no way points: nothing to play
   EXPECT_FALSE(Route->State().Playing);
 
-  // A triangle over the default floor, seen from the fixed observer camera.
-  Route->AddPoint({-400, -300, 200}, {-400, 0, 200}, 0, 0, 0, "", false);
-  Route->AddPoint({400, -300, 200}, {400, 0, 200}, 0, 0, 0, "", false);
-  Route->AddPoint({0, 400, 200}, {0, 700, 200}, 0, 0, 0, "", true);
+  // A triangle over the default floor, seen from the fixed observer camera; the route panel lists
+  // the points as the project reader fills it.
+  TRoutePanel* panel = form.RoutePanel();
+  panel->FillRouteList(Route->AddPoint({-400, -300, 200}, {-400, 0, 200}, 0, 0, 0, "", false), -1);
+  panel->FillRouteList(Route->AddPoint({400, -300, 200}, {400, 0, 200}, 0, 0, 0, "", false), -1);
+  panel->FillRouteList(Route->AddPoint({0, 400, 200}, {0, 700, 200}, 0, 0, 0, "", true), -1);
+  panel->UpdateRouteButtons();
   QTest::keyClick(view, Qt::Key_C);
   settle(3);
   const int hidden = yellowPixels();
   QTest::keyClick(view, Qt::Key_F3);
   EXPECT_TRUE(Route->ShowPoints());
+  EXPECT_TRUE(panel->findChild<QToolButton*>("RouteShowBt")->isChecked()) << "F3 sets the show button";
   settle(3);
   EXPECT_GT(yellowPixels(), hidden + 100) << "F3 shows the route";
 
   const TVertex start = eye();
   QTest::keyClick(view, Qt::Key_Space);
   EXPECT_TRUE(Route->State().Playing);
+  EXPECT_TRUE(panel->findChild<QToolButton*>("RoutePlayBt")->isChecked()) << "Space presses the play button";
+  EXPECT_TRUE(panel->RoutePlay2Bt()->isChecked());
   settle(20);
   EXPECT_GT(VecDistance(start, eye()), 10.0) << "the timer thread moves the camera along the route";
 
   QTest::keyClick(view, Qt::Key_Space);  // pause
   EXPECT_TRUE(Route->State().Paused);
+  EXPECT_TRUE(panel->findChild<QToolButton*>("RoutePauseBt")->isChecked());
   QTest::keyClick(view, Qt::Key_Space);  // resume
   EXPECT_FALSE(Route->State().Paused);
   EXPECT_TRUE(Route->State().Playing);
@@ -335,6 +343,7 @@ TEST_F(MainWindow, SpaceF3AndPPlayShowAndPauseTheCameraRoute) {
 
   QTest::keyClick(view, Qt::Key_F3);
   EXPECT_FALSE(Route->ShowPoints());
+  EXPECT_FALSE(panel->findChild<QToolButton*>("RouteShowBt")->isChecked());
   // Closing while the route plays stops the timer before the route is freed.
   form.close();
   EXPECT_EQ(Route, nullptr);
@@ -613,6 +622,52 @@ TEST_F(MainWindow, EveryPanelFitsTheColumnAtTheSmallestWindowSize) {
     }
     panel->Collapse();
   }
+  // The route panel with its list and buttons fits as well; its list scrolls sideways.
+  form.RoutePanel()->Expand();
+  QTest::qWait(50);
+  EXPECT_LE(column->widget()->width(), viewport->width());
+  for (QWidget* w : form.RoutePanel()->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(column->widget())) continue;
+    const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+    EXPECT_LE(r.right(), viewport->width() - 1) << w->objectName().toStdString();
+    if (qobject_cast<QToolButton*>(w)) EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+  }
+  form.close();
+}
+
+TEST_F(MainWindow, APlayingRoutesScriptSwitchesTheDefaultLamp) {
+  TMainForm form;
+  Ready(form);
+  ASSERT_NE(Work, nullptr);
+  Work->ObjList->First();
+  auto* lamp = static_cast<PObj>(Work->ObjList->Current());
+  ASSERT_EQ(lamp->Kind, KndLight);
+  ASSERT_TRUE(lamp->Lig->Active);
+  Settle(form, 3);
+  auto luma = [&form] {
+    const QImage img = form.OpenGLPanel()->grabFramebuffer();
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < img.height() - 120; y += 3)  // the messages at the bottom left aside
+      for (int x = 0; x < img.width(); x += 3, ++n) sum += qGray(img.pixel(x, y));
+    return sum / n;
+  };
+  const double lit = luma();
+
+  // The first point switches the lamp off as the camera arrives there.
+  TRoutePanel* panel = form.RoutePanel();
+  const std::string off = std::to_string(lamp->Id) + ":OFF;";
+  panel->FillRouteList(Route->AddPoint({0, -1500, 500}, {0, -1200, 400}, 0, -15, 0, off, false), -1);
+  panel->FillRouteList(Route->AddPoint({300, -1500, 500}, {300, -1200, 400}, 0, -15, 0, "", true), -1);
+  panel->UpdateRouteButtons();
+  QTest::keyClick(form.OpenGLPanel(), Qt::Key_Space);
+  ASSERT_TRUE(Route->State().Playing);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !lamp->Lig->Active; }, 60000)) << "the script never reached the lamp";
+  Route->PlayRoute(false);
+  Settle(form, 15);  // the shadows follow within ten update ticks
+  EXPECT_TRUE(Work->NoShadow.load());
+  const double dark = luma();
+  EXPECT_LT(dark, lit - 5) << "lit " << lit << " dark " << dark;
   form.close();
 }
 

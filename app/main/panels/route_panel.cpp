@@ -112,8 +112,9 @@ TRoutePanel::TRoutePanel(QWidget* parent, QWidget* actionHost)
   FList->header()->setSectionsClickable(false);
   FList->header()->setStretchLastSection(false);
   // Grid lines between the cells.
-  FList->setStyleSheet("QTreeView::item { border-right: 1px solid palette(midlight); border-bottom: 1px solid "
-                       "palette(midlight); }");
+  FList->setStyleSheet(
+      "QTreeView::item { border-right: 1px solid palette(midlight); border-bottom: 1px solid palette(midlight); }"
+      "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
   FList->setMinimumHeight(140);
   BodyLayout()->addWidget(FList);
 
@@ -122,7 +123,7 @@ TRoutePanel::TRoutePanel(QWidget* parent, QWidget* actionHost)
   BodyLayout()->addLayout(grid);
   int placed = 0;
   auto place = [grid, &placed](QToolButton* b) {
-    grid->addWidget(b, placed / 4, placed % 4);
+    grid->addWidget(b, placed / 3, placed % 3);
     ++placed;
   };
   FPlayBt = AddButton("RoutePlayBt", "Play", "Play / Stop camera animation", true);
@@ -138,7 +139,8 @@ TRoutePanel::TRoutePanel(QWidget* parent, QWidget* actionHost)
   FExportBt = AddButton("RouteExportBt", "Export", "Export route to file...", false);
   FStepModeBt = AddButton("RouteStepModeBt", "Step", "Select Step-by-step mode", true);
   FForwardBt = AddButton("RouteForwardBt", "Next", "Step forward", false);
-  for (QToolButton* b : {FPlayBt, FPauseBt, FResetBt, FShowBt, FAddPointBt, FDelayBt, FActionBt, FDeletePointBt,
+  // Three to a row: playing, editing the list, the selected point, files.
+  for (QToolButton* b : {FPlayBt, FPauseBt, FResetBt, FAddPointBt, FDeletePointBt, FShowBt, FDelayBt, FActionBt,
                          FShowCamBt, FImportBt, FExportBt, FStepModeBt, FForwardBt})
     place(b);
   FStepModeBt->hide();
@@ -192,7 +194,6 @@ QToolButton* TRoutePanel::AddButton(const char* Name, const char* Text, const ch
   b->setToolTip(Hint);
   b->setCheckable(Toggle);
   b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 8);
   return b;
 }
 
