@@ -326,8 +326,8 @@ class cWork {
   // ---- Action scripts (work_scripts.cpp)
   // Appends one script item to the queue; the thread that runs the route's update.
   void ScriptAdd(const std::string& Action);
-  // Takes the oldest queued item, if any, and runs it: switches a lamp. Window thread, at the start
-  // of every Draw, so one item runs per drawn frame.
+  // Takes the oldest queued item, if any, and runs it: switches a lamp, or plays, pauses, resumes or
+  // stops a display's video. Window thread, at the start of every Draw, so one item runs per frame.
   void ScriptExecute();
 
   // ---- Object drawing (work_objects_draw.cpp)

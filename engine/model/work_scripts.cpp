@@ -1,6 +1,7 @@
 // Action scripts: the queue the route fills while it plays (timer thread) and the scene works off,
-// one item per drawn frame (window thread).
+// one item per drawn frame (window thread): lamps switched, display videos played, paused, stopped.
 #include "engine/model/action_script.h"
+#include "engine/model/vid_record.h"
 #include "engine/model/work.h"
 #include "engine/route/route.h"
 
@@ -31,5 +32,18 @@ void cWork::ScriptExecute() {
   if (obj->Kind == KndLight && obj->Lig) {
     // Anything but "ON" (" ON" with its blank too) switches the lamp off.
     TurnLight(obj, item.Command == "ON");
+    return;
+  }
+  // A video display: started, resumed, paused or stopped only from a state where that changes it.
+  const PVid v = obj->Kind == KndDisplay ? DisplayVideo(*obj) : nullptr;
+  if (!v || !Video) return;
+  const std::string& c = item.Command;
+  if (c == "PLAY" || c == "CONTINUE") {
+    if (!v->Play) Video->ControlPlay(true, v->ID);
+    else if (v->Pause) Video->ControlPause(false, v->ID);
+  } else if (c == "PAUSE") {
+    if (v->Play && !v->Pause) Video->ControlPause(true, v->ID);
+  } else if (c == "STOP") {
+    if (v->Play) Video->ControlPlay(false, v->ID);
   }
 }

@@ -151,14 +151,9 @@ class RoutePanelTest : public testing::Test {
     return o;
   }
   PObj Display(uint16_t id, const std::string& name) {
-    auto* o = new TObj();
-    o->Kind = KndDisplay;
-    o->Id = id;
-    o->Name = name;
-    o->Dis = std::make_unique<TDis>();
-    o->Dis->Kind = DisKndVideo;
-    work->ObjList->Add(o);
-    work->ObjIndex.Add(o->Id, o);
+    PObj o = work->CreateDisplay(false, {double(id) * 10, 500, 0}, 0, false, false, false, DisKndVideo, name, "", "", "",
+                                 0, id);
+    EXPECT_NE(o, nullptr);
     return o;
   }
   // The action panel open on point p.
