@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <tuple>
 
 #include "base/support.h"
 #include "engine/model/work.h"
