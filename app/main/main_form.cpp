@@ -130,6 +130,8 @@ TMainForm::TMainForm() {
   };
   project.DefaultCameraDist = [this] { return CamDef.Dist; };
   project.CloseWindow = [this] { close(); };
+  project.ClearRoute = [this] { FRoutePanel->ClearRoute(); };
+  project.RouteLoaded = [this] { FRoutePanel->ListRoute(); };
   project.SetMainCaption = [this](const QString& caption) {
     // A long title is shortened in the middle so that the column keeps its width; the tip shows it whole.
     const QFontMetrics fm(FMainPanel->Header()->font());

@@ -259,6 +259,7 @@ int TProjectCommands::LoadProject(const std::string& path, std::string& message)
       BuildScene(model, *Work, Camera, Route, FHost.DefaultCameraDist ? FHost.DefaultCameraDist() : 300.0, FKept,
                  &notes);
     }
+    if (FHost.RouteLoaded) FHost.RouteLoaded();
   }
   ProjectModified.store(false);
   if (!ProjectInfo.Title.empty()) DisplayMsg("Project title: " + ProjectInfo.Title, MsgTitle);
@@ -320,7 +321,8 @@ void TProjectCommands::ResetProject() {
   FPanel->LogoClearBt->setEnabled(false);
   FPanel->CreatedLabel->setText(DateTimeText(DateTimeZToLocal(ProjectInfo.Created)));
   FPanel->ModifiedLabel->clear();
-  // The route panel's list and buttons and the recording edits join the reset when they exist.
+  if (FHost.ClearRoute) FHost.ClearRoute();
+  // The recording edits join the reset when they exist.
   ProjectModified.store(false);
   if (Work) Work->Act = ActNone;
 }

@@ -48,6 +48,8 @@ class TProjectCommands : public QObject, public TMessageTarget {
     std::function<double()> DefaultCameraDist; // the main window's CamDef.Dist
     std::function<void()> CloseWindow;
     std::function<void(const QString&)> SetMainCaption;  // the main panel's caption
+    std::function<void()> ClearRoute;   // the route panel: every point, row and the action panel go
+    std::function<void()> RouteLoaded;  // the route panel lists the points a project brought
   };
   TProjectCommands(const THost& host, QWidget* parent);
   ~TProjectCommands() override;

@@ -27,6 +27,7 @@
 #include "app/main/panels/object_panels.h"
 #include "app/main/panels/route_panel.h"
 #include "app/main/project_commands.h"
+#include "app/project/project_reader.h"
 #include "app/settings/settings.h"
 #include "platform/message_box.h"
 #include "resources/resources.h"
@@ -690,6 +691,51 @@ TEST_F(MainWindow, TheProjectPanelFitsTheColumnAtTheSmallestWindowSize) {
     const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
     EXPECT_LE(r.right(), viewport->width() - 1) << w->objectName().toStdString();
   }
+  form.close();
+}
+
+TEST_F(MainWindow, ANewOrOpenedProjectRebuildsTheRouteListAndLeavesNoScriptItemBehind) {
+  TMainForm form;
+  Ready(form);
+  TRoutePanel* panel = form.RoutePanel();
+  QTreeWidget* list = panel->RouteListView();
+  auto* play = panel->findChild<QToolButton*>("RoutePlayBt");
+  panel->FillRouteList(Route->AddPoint({0, -1500, 500}, {0, -1200, 400}, 0, -15, 800, "9:ON;+9:OFF;", false), -1);
+  panel->FillRouteList(Route->AddPoint({300, -1500, 500}, {300, -1200, 400}, 0, -15, 0, "", true), -1);
+  panel->UpdateRouteButtons();
+  const std::string file = (FConfig / "route.kvp").string();
+  std::string message;
+  ASSERT_TRUE(form.ProjectCommands()->WriteProjectFile(file, message)) << message;
+
+  // Playing, the action panel open on the first point, an item waiting in the scene's queue.
+  QTest::keyClick(form.OpenGLPanel(), Qt::Key_Space);
+  ASSERT_TRUE(Route->State().Playing);
+  list->setCurrentItem(list->topLevelItem(0));
+  panel->findChild<QToolButton*>("RouteActionPointBt")->click();
+  ASSERT_TRUE(panel->ActionPanelOpen());
+  Work->ScriptAdd("9:ON");
+
+  form.ProjectCommands()->NewProject();
+  EXPECT_EQ(Route->Count(), 0);
+  EXPECT_FALSE(Route->State().Playing);
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_FALSE(play->isChecked());
+  EXPECT_FALSE(play->isEnabled());
+  EXPECT_FALSE(panel->ActionPanelOpen());
+  {
+    std::lock_guard<std::mutex> g(Work->ScriptLock);
+    EXPECT_TRUE(Work->ScriptLin.empty()) << "an item of the old project would act on the new one";
+  }
+  EXPECT_FALSE(ProjectModified.load());
+
+  // Opening the saved project lists its route again.
+  ASSERT_EQ(form.ProjectCommands()->LoadProject(file, message), PrjLoaded) << message;
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->topLevelItem(0)->text(6), "800");
+  EXPECT_EQ(list->topLevelItem(0)->text(7), "9:ON;+9:OFF;");
+  EXPECT_EQ(list->topLevelItem(1)->text(0), "2");
+  EXPECT_TRUE(play->isEnabled());
+  EXPECT_FALSE(ProjectModified.load());
   form.close();
 }
 

@@ -442,11 +442,16 @@ void TRoutePanel::RouteImportBtClick() {
   FPlayBt->setChecked(false);
   FPlay2Bt->setChecked(false);
   FPauseBt->setChecked(false);
+  ListRoute();
+  ProjectModified.store(true);
+}
+
+void TRoutePanel::ListRoute() {
   FList->clear();
-  for (int i = 0; i < Route->Count(); ++i) FillRouteList(Route->GetPoint(i), -1);
+  if (Route)
+    for (int i = 0; i < Route->Count(); ++i) FillRouteList(Route->GetPoint(i), -1);
   RouteListViewSelectItem();
   UpdateRouteButtons();
-  ProjectModified.store(true);
 }
 
 void TRoutePanel::RouteExportBtClick() {

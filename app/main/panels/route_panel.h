@@ -58,8 +58,10 @@ class TRoutePanel : public TCategoryPanel {
   // One row of the list: Row -1 appends a row for Point, any other row is rewritten with Point's
   // values (for the project reader too).
   void FillRouteList(PPnt Point, int Row);
-  // Every point and row goes; a playing route stops (at start, on import, for a new project).
+  // Every point and row goes; a playing route stops (for a new project, before one is read).
   void ClearRoute();
+  // The list anew from the route's points (after a project or a route file was read).
+  void ListRoute();
   // The play, pause, step, reset and export buttons are usable exactly while the list has rows.
   void UpdateRouteButtons();
   // Once per frame: the action panel checks that its point and objects still exist.
