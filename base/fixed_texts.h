@@ -8,3 +8,11 @@ std::string SettingsParentName();
 std::string SettingsFolderName();
 // Caption of the confirmation dialogs.
 std::string ConfirmCaption();
+// The about box: the product name, its two information lines, the web address shown under the
+// icon, the home page and the contact page.
+std::string AboutProductName();
+std::string AboutInfoLine1();
+std::string AboutInfoLine2();
+std::string AboutLabelUrl();
+std::string AboutHomeUrl();
+std::string AboutContactUrl();

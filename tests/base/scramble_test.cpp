@@ -57,6 +57,10 @@ TEST(UtilScramble, FixedTexts) {
   EXPECT_EQ(SettingsParentName(), "Vexolumen");
   EXPECT_EQ(SettingsFolderName(), "Vexolumen 2");
   EXPECT_EQ(ConfirmCaption(), "Vexolumen");
+  EXPECT_EQ(AboutProductName(), "Vexolumen");
+  // The about box shows this address from its eighth character: it starts with "http://".
+  EXPECT_EQ(AboutLabelUrl().substr(0, 7), "http://");
+  for (const std::string& url : {AboutHomeUrl(), AboutContactUrl()}) EXPECT_EQ(url.substr(0, 8), "https://");
 }
 
 }  // namespace
