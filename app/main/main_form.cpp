@@ -22,6 +22,7 @@
 #include <ctime>
 
 #include "app/library/library_panel.h"
+#include "app/main/about_form.h"
 #include "app/main/gl_panel.h"
 #include "app/main/panels/category_panel.h"
 #include "app/main/panels/project_panel.h"
@@ -140,6 +141,7 @@ TMainForm::TMainForm() {
   };
   FProject = new TProjectCommands(project, column);
   FMainPanel->BodyLayout()->addWidget(FProject->Group());
+  connect(FProject->Panel()->Label59, &TDblClickLabel::doubleClicked, this, [this] { AboutBtClick(); });
   columnLayout->insertWidget(1, FProject->Panel());
   row->addWidget(FLeft);
   row->addWidget(FView, 1);
@@ -366,6 +368,8 @@ void TMainForm::BuildMainPanel(QWidget* column) {
     if (DeleteObjBt->isChecked()) MoveObjBt->setChecked(false);
     DeleteObjBtClick();
   });
+  AboutBt = button("AboutBt", "About...", "About...", false);
+  connect(AboutBt, &QToolButton::clicked, this, [this] { AboutBtClick(); });
   connect(ModePresentationBt, &QToolButton::clicked, this, [this] { ModeBtClick(); });
   connect(ResetViewBt, &QToolButton::clicked, this, [this] { ResetViewBtClick(); });
   connect(CameraLightBt, &QToolButton::clicked, this, [this] { CameraLightBtClick(); });
@@ -707,6 +711,8 @@ void TMainForm::ResetViewBtClick() {
   TGlGuard guard(FView);
   if (Camera) Camera->ResetPos();
 }
+
+void TMainForm::AboutBtClick() { ShowAboutBox(this, FView); }
 
 void TMainForm::OpenGLPanelResize(int w, int h) {
   GlView.Width = w;

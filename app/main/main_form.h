@@ -79,6 +79,8 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   void MoveObjBtClick();
   void DeleteObjBtClick();
   void ResetViewBtClick();
+  // The OpenGL driver's lines in the overlay, then the about box (modal).
+  void AboutBtClick();
   void KeyboardKeyDown(uint8_t key, uint32_t virKey);
   void KeyboardKeyUp(uint8_t key, uint32_t virKey);
   void OpenGLPanelMouseDown(int x, int y, int button, uint16_t shift);
@@ -130,6 +132,7 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   QToolButton* ShowNodesBt = nullptr;
   QToolButton* MoveObjBt = nullptr;
   QToolButton* DeleteObjBt = nullptr;
+  QToolButton* AboutBt = nullptr;
   TCamDef CamDef;
 
   bool FInitialized = false;

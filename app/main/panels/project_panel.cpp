@@ -10,6 +10,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+void TDblClickLabel::mouseDoubleClickEvent(QMouseEvent* e) {
+  QLabel::mouseDoubleClickEvent(e);
+  emit doubleClicked();
+}
+
 TProjectGroup::TProjectGroup(QWidget* parent) : QGroupBox("Project", parent) {
   setObjectName("ProjectGroup");
   auto* grid = new QGridLayout(this);
@@ -43,7 +48,9 @@ TProjectPanel::TProjectPanel(QWidget* parent) : TCategoryPanel("ProjectPanel", "
   AuthorEdit = edit("AuthorEdit", "Author");
   CompanyEdit = edit("CompanyEdit", "Company");
 
-  body->addWidget(new QLabel("Logo file", Body()));
+  Label59 = new TDblClickLabel("Logo image file", Body());
+  Label59->setObjectName("Label59");
+  body->addWidget(Label59);
   auto* row = new QHBoxLayout();
   row->setSpacing(2);
   LogoFileEdit = new QLineEdit(Body());

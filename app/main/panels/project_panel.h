@@ -3,10 +3,10 @@
 // project-properties panel (title, description, comments, author, company, logo file, dates).
 // Only widgets: the project commands (app/main/project_commands.h) give them their behaviour.
 #include <QGroupBox>
+#include <QLabel>
 
 #include "app/main/panels/category_panel.h"
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -21,6 +21,18 @@ class TProjectGroup : public QGroupBox {
   QPushButton* SaveProjectAsBt;
 };
 
+// A caption that answers a double click.
+class TDblClickLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+ signals:
+  void doubleClicked();
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
 class TProjectPanel : public TCategoryPanel {
   Q_OBJECT
  public:
@@ -30,6 +42,7 @@ class TProjectPanel : public TCategoryPanel {
   QLineEdit* CommentsEdit;
   QLineEdit* AuthorEdit;
   QLineEdit* CompanyEdit;
+  TDblClickLabel* Label59;  // "Logo image file"; a double click opens the about box
   QLineEdit* LogoFileEdit;
   QToolButton* LogoOpenBt;
   QToolButton* LogoApplyBt;
