@@ -9,11 +9,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,8 @@
 #include <map>
 
 #include "app/library/library_panel.h"
+#include "app/main/about_form.h"
+#include "app/main/panels/project_panel.h"
 #include "app/main/gl_panel.h"
 #include "app/main/main_form.h"
 #include "app/main/panels/dev_type_picker.h"
@@ -940,6 +944,67 @@ TEST_F(MainWindow, VideoDisplaysPlayPauseWithPAndCloseQuickly) {
   form.close();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
   EXPECT_EQ(Video, nullptr);
+}
+
+TEST_F(MainWindow, AboutWritesTheDriverLinesAndShowsTheBoxWhileTheViewGoesOn) {
+  TMainForm form;
+  Ready(form);
+  ASSERT_NE(Land, nullptr);
+  Land->ClearMsgsNow();
+  // Closes the box once the view has drawn a few frames under it; a box that stays open fails the
+  // test instead of hanging it.
+  struct TWatch {
+    bool Seen = false, Modal = false, OnTop = false;
+    uint64_t FramesAtShow = 0, FramesUnder = 0;
+  } watch;
+  QTimer poll;
+  const auto t0 = std::chrono::steady_clock::now();
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!AboutForm) return;
+    if (!watch.Seen) {
+      watch.Seen = true;
+      watch.Modal = QApplication::activeModalWidget() == AboutForm;
+      watch.OnTop = AboutForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+                    AboutForm->windowFlags().testFlag(Qt::FramelessWindowHint);
+      watch.FramesAtShow = form.FramesDrawn();
+    }
+    watch.FramesUnder = form.FramesDrawn() - watch.FramesAtShow;
+    if (watch.FramesUnder >= 5 || std::chrono::steady_clock::now() - t0 > std::chrono::seconds(30))
+      AboutForm->CloseBt->click();
+  });
+  poll.start(20);
+  form.findChild<QToolButton*>("AboutBt")->click();  // returns when the box has closed
+  EXPECT_TRUE(watch.Seen);
+  EXPECT_TRUE(watch.Modal);
+  EXPECT_TRUE(watch.OnTop);
+  EXPECT_GE(watch.FramesUnder, 5u) << "the frame loop goes on under the modal box";
+  EXPECT_EQ(AboutForm, nullptr);
+
+  // The driver's lines, read through the view's context: a real version, vendor and renderer.
+  const std::vector<TMsgInfo> msgs = Land->Messages();
+  ASSERT_EQ(msgs.size(), 3u);
+  const char* prefixes[] = {"OpenGL version: ", "Graphics vendor: ", "Graphics card: "};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(msgs[i].Text.rfind(prefixes[i], 0), 0u) << msgs[i].Text;
+    EXPECT_GT(msgs[i].Text.size(), std::string(prefixes[i]).size()) << msgs[i].Text;
+  }
+  EXPECT_TRUE(msgs[0].Text.size() > 16 && std::isdigit(static_cast<unsigned char>(msgs[0].Text[16]))) << msgs[0].Text;
+  EXPECT_FLOAT_EQ(msgs[0].Color.B, 0.2f);  // yellow, then green
+  EXPECT_FLOAT_EQ(msgs[1].Color.R, 0.2f);
+
+  // A double click on the project panel's "Logo image file" opens it too.
+  form.ProjectCommands()->Panel()->Expand();
+  QLabel* logo = form.findChild<QLabel*>("Label59");
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(logo->text(), "Logo image file");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return logo->isVisible(); }, 5000));
+  watch = TWatch{};
+  Land->ClearMsgsNow();
+  QTest::mouseDClick(logo, Qt::LeftButton);
+  EXPECT_TRUE(watch.Seen);
+  EXPECT_EQ(Land->Messages().size(), 3u);
+  poll.stop();
+  form.close();
 }
 
 // No test of this program waits on a task dialog, also after a test installed the Qt platform again
