@@ -2,7 +2,6 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QMessageBox>
 
 namespace {
 
@@ -30,18 +29,6 @@ TLibraryDialogs QtDialogs() {
     const QString text = QInputDialog::getText(owner, QString::fromStdString(caption),
                                                QString::fromStdString(prompt), QLineEdit::Normal, QString(), &ok);
     return ok ? std::optional<std::string>(text.toStdString()) : std::nullopt;
-  };
-  d.AskSave = [](QWidget* owner, const std::string& name) {
-    QMessageBox box(QMessageBox::Question, "Device type library editor",
-                    QString("The library \"%1\" was changed.").arg(QString::fromStdString(name)),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
-    box.setInformativeText("Would you like to save your changes?");
-    box.setDefaultButton(QMessageBox::Save);
-    switch (box.exec()) {
-      case QMessageBox::Save: return TSaveAnswer::Save;
-      case QMessageBox::Discard: return TSaveAnswer::Discard;
-      default: return TSaveAnswer::Cancel;  // also a box closed without an answer
-    }
   };
   return d;
 }

@@ -1,14 +1,12 @@
 #pragma once
-// The dialogs the library panel and the library editor ask the user through: file dialogs, the
-// input box and the save prompt. The program uses Qt's dialogs; tests replace a member with an
-// answer of their own, so that no test waits on a window.
+// The dialogs the library panel and the library editor ask the user through: file dialogs and the
+// input box (the save question is a task dialog). The program uses Qt's dialogs; tests replace a
+// member with an answer of their own, so that no test waits on a window.
 #include <functional>
 #include <optional>
 #include <string>
 
 class QWidget;
-
-enum class TSaveAnswer { Save, Discard, Cancel };
 
 struct TLibraryDialogs {
   // An open dialog: the chosen file, or empty when cancelled. `filter` in the form
@@ -21,8 +19,6 @@ struct TLibraryDialogs {
   // A one-line input box: the text, or nothing when cancelled.
   std::function<std::optional<std::string>(QWidget* owner, const std::string& caption, const std::string& prompt)>
       InputText;
-  // The library `name` has unsaved changes: save them, discard them, or cancel what was asked.
-  std::function<TSaveAnswer(QWidget* owner, const std::string& name)> AskSave;
 };
 
 // The dialogs in use; Qt's until a test changes a member. RestoreQtLibraryDialogs puts them back.

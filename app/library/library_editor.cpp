@@ -37,6 +37,7 @@
 #include "base/folders.h"
 #include "engine/view/keyboard.h"
 #include "platform/message_box.h"
+#include "platform/task_dialog.h"
 
 namespace {
 
@@ -334,12 +335,15 @@ bool TLibraryForm::Modified() const { return LibraryOpen() && LibSaveBt->isEnabl
 
 bool TLibraryForm::ConfirmDiscard() {
   if (!Modified()) return true;
-  switch (LibraryDialogs().AskSave(this, S(LibNameEdit->text()))) {
-    case TSaveAnswer::Save: return SaveLibrary();
-    case TSaveAnswer::Discard: return true;
-    case TSaveAnswer::Cancel: return false;
+  // Yes saves, No discards; Cancel, a box closed without an answer or one that cannot be shown
+  // keeps the library open.
+  switch (TaskMessageBox(static_cast<QWidget*>(this), "Device type library editor",
+                         "The library \"" + S(LibNameEdit->text()) + "\" was changed.",
+                         "Would you like to save your changes?", 99, TdButtonYes | TdButtonNo | TdButtonCancel)) {
+    case TdResultYes: return SaveLibrary();
+    case TdResultNo: return true;
+    default: return false;
   }
-  return false;
 }
 
 void TLibraryForm::EnableLibraryControls(bool open) {

@@ -18,6 +18,7 @@
 #include "app/library/library_editor.h"
 #include "app/library/library_file.h"
 #include "platform/message_box.h"
+#include "platform/task_dialog.h"
 #include "tests/app/library_support.h"
 #include "tests/app/panels_fixture.h"
 
@@ -31,8 +32,6 @@ class LibraryEditor : public testing::Test {
   std::string saveAnswer;
   std::string openAnswer;
   std::optional<std::string> inputAnswer;
-  std::vector<TSaveAnswer> askAnswers;  // given in turn
-  int asked = 0;
 
   void SetUp() override {
     EnsureQtApp();
@@ -42,12 +41,7 @@ class LibraryEditor : public testing::Test {
       return openAnswer;
     };
     LibraryDialogs().InputText = [this](QWidget*, const std::string&, const std::string&) { return inputAnswer; };
-    LibraryDialogs().AskSave = [this](QWidget*, const std::string&) {
-      ++asked;
-      TSaveAnswer a = askAnswers.empty() ? TSaveAnswer::Cancel : askAnswers.front();
-      if (!askAnswers.empty()) askAnswers.erase(askAnswers.begin());
-      return a;
-    };
+    ScriptedTaskDialogs().Take();  // the save question answers what a test queues; nothing queued: no box
     RecordedMessageBoxes().Take();
   }
   void TearDown() override {
@@ -149,10 +143,10 @@ TEST_F(LibraryEditor, ControlsFollowTheLibraryAndTypeStates) {
   Click("TypCancelBt");
   EXPECT_EQ(tstate(), "0000000001");
 
-  Click("LibCloseBt");  // unsaved: asked, and the answer here is Cancel
-  EXPECT_EQ(asked, 1);
+  Click("LibCloseBt");  // unsaved: asked, and no box could be shown: the library stays
+  EXPECT_EQ(ScriptedTaskDialogs().Take().size(), 1u);
   EXPECT_TRUE(form->LibraryOpen());
-  askAnswers = {TSaveAnswer::Discard};
+  ScriptedTaskDialogs().Answer(TdResultNo);
   Click("LibCloseBt");
   EXPECT_EQ(state(), "11000000000");
   EXPECT_EQ(form->TypeCount(), 0);
@@ -250,28 +244,33 @@ TEST_F(LibraryEditor, WrittenLibraryReadsBackAndUntouchedPicturesKeepTheirBytes)
 }
 
 TEST_F(LibraryEditor, UnsavedChangesAreSavedDiscardedOrKeptOnClose) {
-  struct Case { TSaveAnswer answer; bool closed; bool written; };
-  const Case cases[] = {{TSaveAnswer::Cancel, false, false},
-                        {TSaveAnswer::Discard, true, false},
-                        {TSaveAnswer::Save, true, true}};
+  struct Case { int answer; bool closed; bool written; };
+  const Case cases[] = {{TdResultCancel, false, false},
+                        {TdResultNone, false, false},  // no box could be shown
+                        {TdResultNo, true, false},
+                        {TdResultYes, true, true}};
   for (const Case& c : cases) {
     form = NewForm();
     std::filesystem::remove(dir.Path("x.kvl"));
     NewLibrary("x.kvl");
     AddType("t", QImage(), "");
-    askAnswers = {c.answer};
-    asked = 0;
+    if (c.answer != TdResultNone) ScriptedTaskDialogs().Answer(c.answer);
     form->close();
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(form->isVisible(), !c.closed) << int(c.answer);
-    EXPECT_EQ(std::filesystem::exists(dir.Path("x.kvl")), c.written) << int(c.answer);
+    const auto shown = ScriptedTaskDialogs().Take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Title, "Device type library editor");
+    EXPECT_EQ(shown[0].Instruction, "The library \"x\" was changed.");
+    EXPECT_EQ(shown[0].Content, "Would you like to save your changes?");
+    EXPECT_EQ(shown[0].Icon, 99);
+    EXPECT_EQ(shown[0].Buttons, TdButtonYes | TdButtonNo | TdButtonCancel);
+    EXPECT_EQ(form->isVisible(), !c.closed) << c.answer;
+    EXPECT_EQ(std::filesystem::exists(dir.Path("x.kvl")), c.written) << c.answer;
   }
   // Nothing changed: no question.
   form = NewForm();
   Click("LibNewBt");
-  asked = 0;
   form->close();
-  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(ScriptedTaskDialogs().Take().empty());
   EXPECT_FALSE(form->isVisible());
 }
 
