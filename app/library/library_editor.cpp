@@ -34,6 +34,7 @@
 #include "app/library/library_file.h"
 #include "app/util/image_qt.h"
 #include "base/bitmap.h"
+#include "base/iso8601.h"
 #include "base/folders.h"
 #include "engine/view/keyboard.h"
 #include "platform/message_box.h"
@@ -358,7 +359,7 @@ void TLibraryForm::LibNewBtClick() {
   if (!ConfirmDiscard()) return;
   if (LibraryOpen()) CloseLibrary();
   DateCreated = NowZ();
-  FCreatedText = LibraryTimeText(DateCreated);
+  FCreatedText = DateTimeZToIso(DateCreated);
   EnableLibraryControls(true);
   LibIdEdit->setEnabled(false);
   TypNewBt->setEnabled(true);
@@ -562,7 +563,7 @@ bool TLibraryForm::SaveLibrary() {
   ShowWait(true);
   TLibWriteDoc doc;
   doc.Created = FCreatedText;
-  doc.Modified = LibraryTimeText(NowZ());
+  doc.Modified = DateTimeZToIso(NowZ());
   doc.Name = S(LibNameEdit->text());
   doc.Description = S(LibDescEdit->text());
   doc.IdText = S(LibIdEdit->text().trimmed());

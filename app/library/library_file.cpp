@@ -3,7 +3,6 @@
 #include <pugixml.hpp>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -307,30 +306,3 @@ bool WriteLibraryFile(const std::string& path, const TLibWriteDoc& doc, std::str
   return true;
 }
 
-std::string LibraryTimeText(const TDateTimeZ& z) {
-  if (!z.Exists || !std::isfinite(z.DateTime) || std::fabs(z.DateTime) > 3.0e6) return {};
-  // Whole milliseconds, as the date-time decoding gives them; the milliseconds are then dropped.
-  int64_t ms = std::llround(z.DateTime * 86400000.0);
-  int64_t days = ms >= 0 ? ms / 86400000 : -((-ms + 86400000 - 1) / 86400000);
-  int64_t msOfDay = ms - days * 86400000;
-  // Civil date of a day count (days since 1899-12-30 → since 1970-01-01).
-  int64_t d = days - 25569 + 719468;
-  const int64_t era = (d >= 0 ? d : d - 146096) / 146097;
-  const int64_t doe = d - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  const int64_t secs = msOfDay / 1000;
-  char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld", (long long)year,
-                        (long long)month, (long long)day, (long long)(secs / 3600), (long long)(secs / 60 % 60),
-                        (long long)(secs % 60));
-  std::string s(buf, size_t(n));
-  if (z.TimeZone == 0) return s + "Z";
-  const int tz = z.TimeZone > 0 ? z.TimeZone : -z.TimeZone;
-  std::snprintf(buf, sizeof buf, "%c%02d:%02d", z.TimeZone > 0 ? '+' : '-', tz / 60, tz % 60);
-  return s + buf;
-}

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/project_info.h"  // TDateTimeZ
-
 inline constexpr const char* LibraryFileFilter = "Library files (*.kvl)|*.kvl|All files (*.*)|*.*";
 // Largest library file read, and largest XML text inflated from it.
 inline constexpr size_t MaxLibraryFileBytes = size_t{256} << 20;
@@ -85,6 +83,3 @@ std::vector<uint8_t> LibraryFileBytes(const TLibWriteDoc& doc);
 // Replaces `path` atomically with the library; on failure the old file is untouched and `error`
 // says why.
 bool WriteLibraryFile(const std::string& path, const TLibWriteDoc& doc, std::string& error);
-
-// "2014-03-07T09:05:03+01:00" ("Z" for zone 0); empty when the time does not exist.
-std::string LibraryTimeText(const TDateTimeZ& z);

@@ -17,6 +17,7 @@
 #include "app/library/library_dialogs.h"
 #include "app/library/library_editor.h"
 #include "app/library/library_file.h"
+#include "base/iso8601.h"
 #include "platform/message_box.h"
 #include "platform/task_dialog.h"
 #include "tests/app/library_support.h"
@@ -215,7 +216,11 @@ TEST_F(LibraryEditor, WrittenLibraryReadsBackAndUntouchedPicturesKeepTheirBytes)
   EXPECT_EQ(first.Groups, std::vector<std::string>{"Default"});
   ASSERT_EQ(first.Types.size(), 3u);
   EXPECT_EQ(first.Types[1].Name, "tall one");
-  EXPECT_FALSE(first.Created.empty());
+  // Created is an ISO 8601 time with its zone, as the project files write them.
+  TDateTimeZ created;
+  IsoToDateTimeZ(first.Created, created);
+  EXPECT_TRUE(created.Exists) << first.Created;
+  EXPECT_EQ(DateTimeZToIso(created), first.Created);
   std::vector<uint8_t> png;
   ASSERT_TRUE(DecodeLibraryPicture(first.Types[0].Image, png));
   const QImage wide = DecodePng(png);

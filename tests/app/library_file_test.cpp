@@ -237,13 +237,3 @@ TEST(LibraryFile, Identifiers) {
   }
 }
 
-TEST(LibraryFile, TimeText) {
-  // 2014-03-07 09:05:03 is day 41705 since 1899-12-30.
-  const double t = 41705.0 + (9 * 3600 + 5 * 60 + 3) / 86400.0;
-  EXPECT_EQ(LibraryTimeText({t, 60, true}), "2014-03-07T09:05:03+01:00");
-  EXPECT_EQ(LibraryTimeText({t, -330, true}), "2014-03-07T09:05:03-05:30");
-  EXPECT_EQ(LibraryTimeText({t, 0, true}), "2014-03-07T09:05:03Z");
-  EXPECT_EQ(LibraryTimeText({t + 0.4 / 86400.0, 0, true}), "2014-03-07T09:05:03Z");  // milliseconds dropped
-  EXPECT_EQ(LibraryTimeText({t, 0, false}), "");
-  EXPECT_EQ(LibraryTimeText({1.0 / 0.0, 0, true}), "");
-}
