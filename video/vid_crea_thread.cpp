@@ -18,6 +18,7 @@ extern "C" {
 
 #include "video/media_source.h"
 #include "video/sample_grabber.h"
+#include "video/temp_file.h"
 #include "video/vid_file.h"
 
 namespace fs = std::filesystem;
@@ -25,42 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 enum : uint32_t { HandOffStarted = 1, HandOffCompleted = 2 };
-
-// A new empty file beside Target, named after it; empty when none can be made there.
-std::string MakeTempBeside(const std::string& Target) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string name = Target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return name;
-    }
-    if (errno != EEXIST) break;
-  }
-  return {};
-}
-
-// Puts the finished file in place of Target: flushed to disk first, then renamed over it, so Target is
-// either the old file or the whole new one. A replaced file keeps its permission bits.
-bool ReplaceTarget(const std::string& Temp, const std::string& Target) {
-  struct stat st {};
-  if (::stat(Target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(Temp.c_str(), st.st_mode & 07777);
-  int fd = ::open(Temp.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  if (!synced || ::rename(Temp.c_str(), Target.c_str()) != 0) return false;
-  // Make the rename itself durable; a failure here does not undo the replacement.
-  std::string dir = fs::path(Target).parent_path().string();
-  if (dir.empty()) dir = ".";
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
-}
 
 // The same file by any name (links, "." and ".." included); a target that does not exist yet is none.
 bool SameFile(const std::string& A, const std::string& B) {
