@@ -94,10 +94,10 @@ int cOffRender::Activate() {
     return OffRenderRefused;
   }
   int result = OpenFile();
-  // 3. The read-back buffer of one frame.
+  // 3. The read-back buffers.
   if (result == OffRenderActivated) {
     try {
-      FData.assign(size_t(FWidth) * size_t(FHeight) * 3, 0);
+      FSlots.assign(2, std::vector<uint8_t>(size_t(FWidth) * size_t(FHeight) * 3));
     } catch (const std::bad_alloc&) {
       FError = "There is not enough memory for frames of this size.";
       result = OffRenderNoFrameFormat;
@@ -119,16 +119,21 @@ int cOffRender::Activate() {
   if (result == OffRenderActivated) result = SetupFramebuffer();
   if (result != OffRenderActivated) {
     CloseAvi(false);
-    FData = {};
+    FSlots = {};
     gAnyActive.store(false);
     return result;
   }
   // 9.
   SetOffscreenView();
   FCounter = 0;
-  FFailed = false;
+  FFailed.store(false);
   FStart.store(false);
   FActive = true;
+  FQueued.clear();
+  FFree = {0, 1};
+  FEnding = false;
+  FEncoderError.clear();
+  FEncoderThread = std::thread([this] { EncoderLoop(); });
   return OffRenderActivated;
 }
 
@@ -284,60 +289,116 @@ void cOffRender::BindFrame() {
   SetOffscreenView();
 }
 
-bool cOffRender::Encode(AVFrame* Frame) {
-  int r = avcodec_send_frame(FEncoder, Frame);
-  if (r < 0) {
-    SetError("The frame could not be encoded", r);
+bool cOffRender::Encode(AVFrame* Frame, std::string& Error) {
+  const auto fail = [&Error](const char* What, int AvError) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(AvError, text, sizeof text);
+    Error = std::string(What) + ": " + text;
     return false;
-  }
+  };
+  int r = avcodec_send_frame(FEncoder, Frame);
+  if (r < 0) return fail("The frame could not be encoded", r);
   for (;;) {
     r = avcodec_receive_packet(FEncoder, FPacket);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
-    if (r < 0) {
-      SetError("The frame could not be encoded", r);
-      return false;
-    }
+    if (r < 0) return fail("The frame could not be encoded", r);
     av_packet_rescale_ts(FPacket, FEncoder->time_base, FStream->time_base);
     FPacket->stream_index = FStream->index;
     r = av_interleaved_write_frame(FFile, FPacket);  // takes the packet's data
     if (r >= 0 && FFile->pb->error < 0) r = FFile->pb->error;
-    if (r < 0) {
-      SetError("The video file could not be written", r);
-      return false;
-    }
+    if (r < 0) return fail("The video file could not be written", r);
   }
+}
+
+void cOffRender::EncoderLoop() {
+  const int row = FWidth * 3;
+  for (;;) {
+    int slot = -1;
+    {
+      std::unique_lock<std::mutex> lock(FLock);
+      FWake.wait(lock, [this] { return !FQueued.empty() || FEnding; });
+      if (FQueued.empty()) return;  // ending, and every picture is written
+      slot = FQueued.front();
+      FQueued.pop_front();
+    }
+    // After a failure the rest is only given back, so that Capture never waits for a slot.
+    std::string error;
+    if (!FFailed.load()) {
+      if (av_frame_make_writable(FFrame) < 0) {
+        error = "There is not enough memory to complete the operation.";
+      } else {
+        // Upright for the encoder: the conversion starts at the top row and walks the rows backwards.
+        const uint8_t* src[1] = {FSlots[slot].data() + size_t(FHeight - 1) * size_t(row)};
+        const int srcStride[1] = {-row};
+        sws_scale(FConvert, src, srcStride, 0, FHeight, FFrame->data, FFrame->linesize);
+        FFrame->pts = FSlotFrame[slot];
+        Encode(FFrame, error);
+      }
+    }
+    std::lock_guard<std::mutex> lock(FLock);
+    if (!error.empty() && !FFailed.load()) {
+      FEncoderError = error;
+      FFailed.store(true);
+    }
+    FFree.push_back(slot);
+    FWake.notify_all();
+  }
+}
+
+void cOffRender::StopEncoder() {
+  if (!FEncoderThread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    FEnding = true;
+  }
+  FWake.notify_all();
+  FEncoderThread.join();
+}
+
+void cOffRender::TakeEncoderError() {
+  std::lock_guard<std::mutex> lock(FLock);
+  if (!FEncoderError.empty()) FError = FEncoderError;
 }
 
 int cOffRender::Capture() {
   if (!FActive || !FStart.load()) return CaptureNotTaken;
   int result = FCounter;
+  ++FCounter;
+  // A slot to read into; the encoding thread gives one back after each picture (also once it failed).
+  int slot = -1;
+  {
+    std::unique_lock<std::mutex> lock(FLock);
+    FWake.wait(lock, [this] { return !FFree.empty() || FFailed.load(); });
+    if (!FFailed.load()) {
+      slot = FFree.back();
+      FFree.pop_back();
+    }
+  }
+  if (slot < 0) {
+    TakeEncoderError();
+    return CaptureWriteFailed;
+  }
   // The frame just drawn, bottom row first, rows tightly packed.
   while (glGetError() != GL_NO_ERROR) {
   }
-  glFinish();
   GLint alignment = 4;
   glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
-  glReadPixels(0, 0, FWidth, FHeight, GL_BGR, GL_UNSIGNED_BYTE, FData.data());
+  glReadPixels(0, 0, FWidth, FHeight, GL_BGR, GL_UNSIGNED_BYTE, FSlots[slot].data());
   glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-  if (glGetError() != GL_NO_ERROR) {
-    FError = "The picture could not be read back from OpenGL.";
-    result = CaptureNotTaken;
-  } else if (av_frame_make_writable(FFrame) < 0) {
-    FError = "There is not enough memory to complete the operation.";
-    result = CaptureWriteFailed;
-  } else {
-    // Upright for the encoder: the conversion starts at the top row and walks the rows backwards.
-    const int row = FWidth * 3;
-    const uint8_t* src[1] = {FData.data() + size_t(FHeight - 1) * size_t(row)};
-    const int srcStride[1] = {-row};
-    sws_scale(FConvert, src, srcStride, 0, FHeight, FFrame->data, FFrame->linesize);
-    FFrame->pts = FCounter;
-    if (!Encode(FFrame)) result = CaptureWriteFailed;
+  const bool read = glGetError() == GL_NO_ERROR;
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    FSlotFrame[slot] = result;
+    if (read) FQueued.push_back(slot);
+    else FFree.push_back(slot);
   }
-  if (result == CaptureWriteFailed) FFailed = true;
-  ++FCounter;
+  FWake.notify_all();
+  if (!read) {
+    FError = "The picture could not be read back from OpenGL.";
+    return CaptureNotTaken;
+  }
   return result;
 }
 
@@ -360,16 +421,21 @@ bool cOffRender::Deactivate() {
   }
   FActive = false;
   gAnyActive.store(false);
-  const bool ok = CloseAvi(!FFailed);
-  FData = {};
+  StopEncoder();  // every picture handed over is written first
+  const bool ok = CloseAvi(!FFailed.load());
+  FSlots = {};
   return ok;
 }
 
 bool cOffRender::CloseAvi(bool Finish) {
+  StopEncoder();
+  TakeEncoderError();
   bool ok = Finish && FFile && FEncoder;
   if (ok) {
     // The frames the encoder still holds, then the index.
-    ok = Encode(nullptr);
+    std::string error;
+    ok = Encode(nullptr, error);
+    if (!ok) FError = error;
     if (ok) {
       const int r = av_write_trailer(FFile);
       if (r < 0 || FFile->pb->error < 0) {

@@ -10,11 +10,17 @@
 //
 // Window thread only, with the view's context current for Activate, BindFrame, Capture, Deactivate
 // and the destructor of an active recorder. Start is atomic: a lap end may clear it from the thread
-// that steps the route.
+// that steps the route. Capture reads the picture back in the frame step and hands it to an encoding
+// thread of the recorder's own (no GL), so that encoding one frame overlaps drawing the next; a
+// write that fails there is reported by the next Capture and by Deactivate.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct AVCodecContext;
@@ -104,7 +110,7 @@ class cOffRender {
   // Why the last operation failed, for the user.
   const std::string& LastError() const { return FError; }
   // A capture failed: the file will not be finished.
-  bool Failed() const { return FFailed; }
+  bool Failed() const { return FFailed.load(); }
 
   // Opens the file and the encoder and sets up the framebuffer; one of the OffRender* results.
   int Activate();
@@ -127,7 +133,15 @@ class cOffRender {
   int SetupFramebuffer();
   void SetOffscreenView() const;
   void FreeFramebuffer();
-  bool Encode(AVFrame* Frame);
+  // Sends one picture (null: the end) to the encoder and writes the packets it gives back; false with
+  // Error set on failure.
+  bool Encode(AVFrame* Frame, std::string& Error);
+  // The encoding thread: converts, encodes and writes the pictures Capture hands over, in order.
+  void EncoderLoop();
+  // Ends the encoding thread once it has written every picture handed over, and waits for it.
+  void StopEncoder();
+  // The encoding thread's failure becomes the recorder's.
+  void TakeEncoderError();
   // Releases the encoder and the file; finishes and renames it when Finish, else removes it.
   bool CloseAvi(bool Finish);
   void SetError(const std::string& What, int AvError);
@@ -135,12 +149,23 @@ class cOffRender {
   int FWidth, FHeight;
   std::atomic<bool> FStart{false};
   bool FActive = false;
-  bool FFailed = false;
+  std::atomic<bool> FFailed{false};
   int FCounter = 0;
   std::string FError;
   std::string FTempName;
   uint32_t FFrameBuf = 0, FColorBuf = 0, FDepthBuf = 0;
-  std::vector<uint8_t> FData;  // one frame as read from OpenGL: bottom row first, blue, green, red
+
+  // Pictures as read from OpenGL (bottom row first, blue, green, red, rows tightly packed) on their
+  // way to the encoding thread. Two: one is filled while the other is encoded.
+  std::vector<std::vector<uint8_t>> FSlots;
+  int FSlotFrame[2] = {0, 0};  // the frame index each slot holds
+  std::mutex FLock;  // guards the four below
+  std::condition_variable FWake;
+  std::deque<int> FQueued;  // slots handed over, in frame order
+  std::vector<int> FFree;   // slots Capture may fill
+  bool FEnding = false;
+  std::string FEncoderError;
+  std::thread FEncoderThread;
   AVFormatContext* FFile = nullptr;
   AVStream* FStream = nullptr;
   AVCodecContext* FEncoder = nullptr;

@@ -20,9 +20,22 @@ void KeepFirst(TAviProbe& p, const AVFrame* f) {
   sws_freeContext(sws);
 }
 
+// Every decoder the recorder uses gives planar YUV: the luma plane tells the brightness.
+double CentreLuma(const AVFrame* f) {
+  double sum = 0;
+  int n = 0;
+  for (int y = f->height / 2 - 4; y <= f->height / 2 + 4; ++y)
+    for (int x = f->width / 2 - 4; x <= f->width / 2 + 4; ++x) {
+      sum += f->data[0][size_t(y) * f->linesize[0] + x];
+      ++n;
+    }
+  return sum / n;
+}
+
 void Drain(TAviProbe& p, AVCodecContext* dec, AVFrame* f) {
   while (avcodec_receive_frame(dec, f) >= 0) {
     KeepFirst(p, f);
+    p.CentreLuma.push_back(CentreLuma(f));
     ++p.Decoded;
   }
 }

@@ -18,6 +18,7 @@ struct TAviProbe {
   std::vector<int> KeyFrames;  // indices of the packets marked as key frames
   int Decoded = 0;           // pictures the decoder gave back
   std::vector<uint8_t> First;  // the first picture, top row first, red, green, blue
+  std::vector<double> CentreLuma;  // of each picture in order: the mean luma (Y, 16..235) around its centre
 };
 
 TAviProbe ProbeAvi(const std::string& Path);

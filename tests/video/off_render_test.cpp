@@ -275,7 +275,36 @@ TEST_F(OffRenderTest, ActivateFailuresLeaveNoFileAndFreeTheSlot) {
   }
 }
 
-TEST_F(OffRenderTest, AFailedWriteStopsAndKeepsTheExistingFile) {
+// The encoding thread's side, also run under ThreadSanitizer.
+using OffRenderThreads = OffRenderTest;
+
+TEST_F(OffRenderThreads, FramesReachTheFileInTheirOrder) {
+  // Each frame a grey of its own: a slot reused before its picture was encoded would show up as a
+  // frame of the wrong grey.
+  const int frames = 40;
+  cOffRender r(320, 240);
+  r.FileName = (dir / "order.avi").string();
+  r.Options.Encoder = "mpeg4";
+  r.Options.KeyFrameEvery = 1;
+  ASSERT_EQ(r.Activate(), OffRenderActivated) << r.LastError();
+  r.SetStart(true);
+  for (int i = 0; i < frames; ++i) {
+    r.BindFrame();
+    const float grey = float(10 + 6 * i) / 255.0f;
+    glClearColor(grey, grey, grey, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_EQ(r.Capture(), i);
+  }
+  ASSERT_TRUE(r.Deactivate()) << r.LastError();
+  const TAviProbe p = ProbeAvi(r.FileName);
+  ASSERT_EQ(p.CentreLuma.size(), size_t(frames));
+  for (int i = 0; i < frames; ++i) {
+    const double expected = 16 + (10 + 6 * i) * 219.0 / 255.0;  // limited-range luma of that grey
+    EXPECT_NEAR(p.CentreLuma[i], expected, 2.5) << "frame " << i;
+  }
+}
+
+TEST_F(OffRenderThreads, AFailedWriteStopsAndKeepsTheExistingFile) {
   const fs::path file = dir / "full.avi";
   std::ofstream(file) << "precious";
   cOffRender r(320, 240);
