@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -27,6 +28,7 @@
 #include "app/main/panels/category_panel.h"
 #include "app/main/panels/project_panel.h"
 #include "app/main/project_commands.h"
+#include "app/main/record_commands.h"
 #include "app/main/panels/dev_type_picker.h"
 #include "app/main/panels/object_panels.h"
 #include "app/main/panels/route_panel.h"
@@ -133,6 +135,38 @@ TMainForm::TMainForm() {
   project.CloseWindow = [this] { close(); };
   project.ClearRoute = [this] { FRoutePanel->ClearRoute(); };
   project.RouteLoaded = [this] { FRoutePanel->ListRoute(); };
+  // Recording the route into an AVI file: its group in the route panel, its progress over the view.
+  TRecordCommands::THost record;
+  record.Window = this;
+  record.View = FView;
+  record.ViewHost = central;
+  record.SetHRTimer = [this](bool on) { SetHRTimer(on); };
+  record.StartSteps = [this] {
+    // The first step of a recording is drawn: its video begins where the route begins.
+    FClock.FCounter.store(0);
+    Post(WM_OFFRENDERSTEP);
+  };
+  record.RoutePoints = [this] { return FRoutePanel->RouteListView()->topLevelItemCount(); };
+  record.LockRouteButtons = [this] { LockRouteButtons(true); };
+  record.UnlockRouteButtons = [this] {
+    LockRouteButtons(false);
+    FRoutePanel->UpdateRouteButtons();  // the rule of the list's rows holds again
+  };
+  record.PauseKeys = [] {
+    if (!Keyboard) return;
+    Keyboard->SetPauseKey(true);
+    Keyboard->ReleaseAll();
+  };
+  record.RestoreKeys = [this] {
+    // The view's focus gives the keys back (its focus-in, or at once when it has the focus already).
+    if (Keyboard && FView->hasFocus() && HRTimer.IsStarted.load())
+      Keyboard->SetPauseKey(FLibPanel->Loading() || FRoutePanel->ActionPanelOpen());
+  };
+  FRecord = new TRecordCommands(record, FRoutePanel);
+  FRoutePanel->BodyLayout()->addWidget(FRecord->Group());
+  FRoutePanel->OnRouteButtons = [this](bool rows) { FRecord->SetCreateEnabled(rows); };
+  project.Recording = [this] { return FRecord->Active(); };
+  project.ResetRecordEdits = [this] { FRecord->ResetEdits(); };
   project.SetMainCaption = [this](const QString& caption) {
     // A long title is shortened in the middle so that the column keeps its width; the tip shows it whole.
     const QFontMetrics fm(FMainPanel->Header()->font());
@@ -392,6 +426,8 @@ void TMainForm::FormShow() {
   // The route player. Its script items reach the scene's queue and its lap ends the recording
   // control once those exist.
   Route = new cRoute(Camera);
+  // A lap end completes a recording.
+  Route->SetOnReStart([this] { FRecord->RouteReStart(); });
   // Due script items go to the scene's queue (from the timer thread).
   Route->SetOnScript([](const std::string& line) {
     if (!line.empty() && Work) Work->ScriptAdd(line);
@@ -481,8 +517,10 @@ void TMainForm::closeEvent(QCloseEvent* e) {
 void TMainForm::Shutdown() {
   if (FShutDown) return;
   FShutDown = true;
-  // A running conversion ends (and removes what it wrote) before anything else goes.
+  // A running conversion ends (and removes what it wrote) before anything else goes, and a running
+  // recording is finished.
   CloseVidCreatorForm();
+  FRecord->FinishNow();
   // The timer stops first, and waits for a running step, before anything it uses is freed.
   SetHRTimer(false);
   if (FInitialized && FSettingsUsable) {
@@ -575,7 +613,10 @@ void TMainForm::HandleMessage(uint32_t msg, intptr_t, intptr_t) {
 }
 
 void TMainForm::WMRenderFrame() {
-  if (!HRTimer.IsStarted.load()) return;  // no recording exists yet to drive frames
+  if (!HRTimer.IsStarted.load() && !FRecord->Active()) return;
+  // While recording, frames come only from the recording's steps: a request the timer left in the
+  // queue would add a frame to the video.
+  if (FRecord->Active() && !FInOffStep) return;
   if (FClock.IsRendering.load()) return;  // never a frame inside another
   FClock.BeginFrame();
   SetFrameInProgress(true);
@@ -603,8 +644,12 @@ void TMainForm::WMRenderFrame() {
     LightSetPosition(0, Camera->Src);
     LightSetSpotDir(0, Camera->Dir);
   }
-  FFrameDue = true;
-  FView->repaint();  // draws through PaintFrame; Qt swaps the view's buffer onto the window
+  if (FRecord->Active()) {
+    RecordFrame();
+  } else {
+    FFrameDue = true;
+    FView->repaint();  // draws through PaintFrame; Qt swaps the view's buffer onto the window
+  }
   // The scene's deferred popup-menu request, served after the frame is drawn.
   if (Work) {
     TGlGuard guard(FView);
@@ -617,10 +662,55 @@ void TMainForm::WMRenderFrame() {
 }
 
 void TMainForm::WMOffRenderStep() {
-  // The recorder drives this step; without it there is nothing to do.
+  // One update step driven by the recording, the timer stopped; every second one is drawn and
+  // captured before the next begins.
+  if (!FRecord->Active() || HRTimer.IsStarted.load()) return;
+  UpdateObjects();
+  if (FClock.FCounter.load() % 2 == 0) {
+    FInOffStep = true;
+    Send(WM_RENDERFRAME);
+    FInOffStep = false;
+  }
+  FClock.FCounter.fetch_add(1);
+  if (OffRender && OffRender->Active() && OffRender->Start()) Post(WM_OFFRENDERSTEP);
+}
+
+void TMainForm::RecordFrame() {
+  // Into the recorder's framebuffer at the recording size; no buffer swap.
+  TGlGuard guard(FView);
+  ++FFramesDrawn;
+  HrpcStart();
+  OffRender->BindFrame();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  DrawScene();
+  FRecord->CaptureFrame();
+  HrpcStop();
+}
+
+void TMainForm::LockRouteButtons(bool recording) {
+  // While recording, the route plays and its play buttons stay down, out of reach.
+  auto* play = FRoutePanel->findChild<QToolButton*>("RoutePlayBt");
+  auto* pause = FRoutePanel->findChild<QToolButton*>("RoutePauseBt");
+  auto* show = FRoutePanel->findChild<QToolButton*>("RouteShowBt");
+  QToolButton* play2 = FRoutePanel->RoutePlay2Bt();
+  play->setChecked(recording);
+  play2->setChecked(recording);
+  play->setEnabled(!recording);
+  play2->setEnabled(!recording);
+  if (recording) {
+    pause->setChecked(false);
+    show->setChecked(false);
+  }
 }
 
 void TMainForm::PaintFrame() {
+  if (FRecord->Active()) {
+    // The recording draws into its own framebuffer; the view shows the background meanwhile.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
   // A paint of a requested frame is timed from here until its buffer swap (frameSwapped); other
   // paints (exposure, grabs) draw the same picture untimed.
   const bool frame = FFrameDue;
@@ -718,11 +808,12 @@ void TMainForm::OpenGLPanelResize(int w, int h) {
   GlView.Width = w;
   GlView.Height = std::max(1, h);  // the aspect never divides by zero
   SetupViewport();
-  if (Land) {
+  // During a recording the overlay keeps the recording's size; it gets the view's back at the end.
+  if (Land && !FRecord->Active()) {
     Land->SetWinWidth(GlView.Width);
     Land->SetWinHeight(GlView.Height);
   }
-  if (Work) {
+  if (Work && !FRecord->Active()) {
     Work->SetWinWidth(GlView.Width);
     Work->SetWinHeight(GlView.Height);
   }

@@ -21,6 +21,7 @@ class TObjectPanels;
 class TWorkMenu;
 class TProjectCommands;
 class TRoutePanel;
+class TRecordCommands;
 
 // Private messages of the main window.
 constexpr uint32_t WM_RENDERFRAME = WM_USER + 4;
@@ -59,6 +60,8 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   TProjectCommands* ProjectCommands() const { return FProject; }
   // The camera route's panel with its action panel.
   TRoutePanel* RoutePanel() const { return FRoutePanel; }
+  // Recording the route into an AVI file.
+  TRecordCommands* RecordCommands() const { return FRecord; }
   void SetEditMode(uint8_t mode, uint16_t id);
   // The popup menu of the view (the scene's OnMenu).
   TWorkMenu* WorkMenu() const { return FWorkMenu; }
@@ -106,6 +109,8 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   void WMRenderFrame();
   void WMOffRenderStep();
   void PaintFrame();      // inside the view's paint: per-frame updates, clear, DrawScene
+  void RecordFrame();     // a recorded frame: DrawScene into the recorder's framebuffer, then captured
+  void LockRouteButtons(bool recording);
   void DrawScene();
 
   void BuildMainPanel(QWidget* column);
@@ -124,6 +129,8 @@ class TMainForm : public QMainWindow, public TMessageTarget {
   TProjectCommands* FProject = nullptr;
   TCategoryPanel* FMainPanel = nullptr;
   TRoutePanel* FRoutePanel = nullptr;
+  TRecordCommands* FRecord = nullptr;
+  bool FInOffStep = false;  // the recording's step is sending its frame
   QWidget* FModePanel = nullptr;
   QToolButton* ModePresentationBt = nullptr;
   QToolButton* ModeEditingBt = nullptr;

@@ -152,7 +152,9 @@ void TProjectCommands::WMSaveProject(intptr_t followUp, intptr_t alwaysAsk) {
       if (FHost.CloseWindow) FHost.CloseWindow();
       break;
     case SaveThenOpen: FGroup->LoadProjectBt->click(); break;
-    case SaveThenNew: NewProject(); break;
+    case SaveThenNew:
+      if (!RefusedWhileRecording()) NewProject();
+      break;
     default: break;
   }
 }
@@ -201,7 +203,15 @@ bool TProjectCommands::SavePrompt(intptr_t followUp) {
 
 // ---- Open and New
 
+bool TProjectCommands::RefusedWhileRecording() const {
+  if (!FHost.Recording || !FHost.Recording()) return false;
+  ShowMessageBox("A video is being recorded: stop the recording before opening or starting a project.", AppTitle,
+                 TMsgIcon::Warning);
+  return true;
+}
+
 void TProjectCommands::LoadProjectBtClick() {
+  if (RefusedWhileRecording()) return;
   PauseKeys(true);
   if (SavePrompt(SaveThenOpen) && !FDocInUse) {
     FGroup->LoadProjectBt->setEnabled(false);
@@ -218,6 +228,7 @@ void TProjectCommands::LoadProjectBtClick() {
 }
 
 void TProjectCommands::NewBtClick() {
+  if (RefusedWhileRecording()) return;
   if (SavePrompt(SaveThenNew)) NewProject();
 }
 
@@ -322,7 +333,7 @@ void TProjectCommands::ResetProject() {
   FPanel->CreatedLabel->setText(DateTimeText(DateTimeZToLocal(ProjectInfo.Created)));
   FPanel->ModifiedLabel->clear();
   if (FHost.ClearRoute) FHost.ClearRoute();
-  // The recording edits join the reset when they exist.
+  if (FHost.ResetRecordEdits) FHost.ResetRecordEdits();
   ProjectModified.store(false);
   if (Work) Work->Act = ActNone;
 }

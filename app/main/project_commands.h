@@ -50,6 +50,8 @@ class TProjectCommands : public QObject, public TMessageTarget {
     std::function<void(const QString&)> SetMainCaption;  // the main panel's caption
     std::function<void()> ClearRoute;   // the route panel: every point, row and the action panel go
     std::function<void()> RouteLoaded;  // the route panel lists the points a project brought
+    std::function<bool()> Recording;         // a video is being recorded: Open and New wait for its end
+    std::function<void()> ResetRecordEdits;  // the recording's frame size, file and codec as at start
   };
   TProjectCommands(const THost& host, QWidget* parent);
   ~TProjectCommands() override;
@@ -99,6 +101,8 @@ class TProjectCommands : public QObject, public TMessageTarget {
 
  private:
   void RestoreAfterSave();
+  // True (and the user told) while a recording runs: the project stays.
+  bool RefusedWhileRecording() const;
   void FocusView();
   void ShowReadCorrections(const TProjectReadResult& r, const std::vector<std::string>& notes);
 

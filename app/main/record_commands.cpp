@@ -266,7 +266,7 @@ void TRecordCommands::Start() {
   ShowWaitPanel("RENDERING ANIMATION 0% (frame 0)");
   if (FHost.View) FHost.View->update();
   OffRender->SetStart(true);
-  if (FHost.PostOffRenderStep) FHost.PostOffRenderStep();
+  if (FHost.StartSteps) FHost.StartSteps();
 }
 
 void TRecordCommands::Stop() {
@@ -343,11 +343,13 @@ bool TRecordCommands::Complete(bool RestartTimer, std::string& Error) {
 
 void TRecordCommands::WMAnimationCompleted() {
   VideoCreateBt->setChecked(false);
-  if (FHost.UnlockRouteButtons) FHost.UnlockRouteButtons();
   const bool had = OffRender != nullptr;
   std::string error;
   const bool ok = Complete(true, error);
+  if (FHost.UnlockRouteButtons) FHost.UnlockRouteButtons();
   if (!had) return;
+  // The keys move the camera again: they reach it through the view's focus.
+  if (FHost.View && FHost.View->isVisible()) FHost.View->setFocus(Qt::OtherFocusReason);
   if (ok) {
     OverlayMessage("ANIMATION COMPLETED", TSinkColor{1.0f, 1.0f, 0.2f, 1.0f});
   } else {

@@ -45,7 +45,7 @@ class TRecordCommands : public QObject, public TMessageTarget {
     QOpenGLWidget* View = nullptr;  // its context, framebuffer and size
     QWidget* ViewHost = nullptr;    // the wait panel's parent, over the view
     std::function<void(bool)> SetHRTimer;
-    std::function<void()> PostOffRenderStep;  // to the main window
+    std::function<void()> StartSteps;  // the main window begins stepping the recording (WM_OFFRENDERSTEP)
     std::function<int()> RoutePoints;         // rows of the route list
     // The route panel at the start of a recording (points hidden, play down and disabled, pause up)
     // and at its end (play up and enabled again).

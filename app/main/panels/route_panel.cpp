@@ -266,6 +266,7 @@ void TRoutePanel::ToggleShowPoints() {
 void TRoutePanel::UpdateRouteButtons() {
   const bool rows = FList->topLevelItemCount() > 0;
   for (QToolButton* b : {FPlayBt, FPlay2Bt, FPauseBt, FForwardBt, FResetBt, FExportBt}) b->setEnabled(rows);
+  if (OnRouteButtons) OnRouteButtons(rows);
 }
 
 // ---- The list

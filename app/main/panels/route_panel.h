@@ -72,6 +72,9 @@ class TRoutePanel : public TCategoryPanel {
   TActionPanel* ActionPanel() const { return FActionPanel; }
   bool ActionPanelOpen() const;
 
+  // Told by UpdateRouteButtons whether the list has rows (the recording button follows it).
+  std::function<void(bool Rows)> OnRouteButtons;
+
   // The file dialogs and the input box; an empty or missing answer is a cancel. By default Qt's.
   std::function<std::string(const TRouteFileDialog&)> AskFileName;
   std::function<std::optional<std::string>(const std::string& Caption, const std::string& Prompt,

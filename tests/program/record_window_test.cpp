@@ -1,0 +1,361 @@
+// Recording the camera route through the main window on a real X display (Xvfb), with the real GL
+// view and the real FFmpeg: one lap becomes an AVI file that FFmpeg reads back; a start that is
+// refused or cancelled changes nothing; a stop click and the lap end together complete once; closing
+// the window while recording finishes the file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/main/gl_panel.h"
+#include "app/main/main_form.h"
+#include "app/main/panels/route_panel.h"
+#include "app/main/project_commands.h"
+#include "app/main/record_commands.h"
+#include "base/support.h"
+#include "engine/gl/glview.h"
+#include "engine/model/work.h"
+#include "engine/route/route.h"
+#include "engine/view/camera.h"
+#include "engine/view/keyboard.h"
+#include "engine/view/land.h"
+#include "platform/message_box.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/task_dialog.h"
+#include "tests/support/avi_probe.h"
+#include "video/off_render.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FConfig = fs::temp_directory_path() / ("vx-record-" + std::to_string(::getpid()));
+    fs::remove_all(FConfig);
+    fs::create_directories(FConfig / "out");
+    setenv("XDG_CONFIG_HOME", FConfig.c_str(), 1);
+    SetMessageBoxes(&RecordedMessageBoxes());  // a modal box would wait for a click
+    RecordedMessageBoxes().Take();
+  }
+  void TearDown() override {
+    RecordedMessageBoxes().Take();
+    InstallQtPlatform();
+    fs::remove_all(FConfig);
+  }
+  fs::path Out(const char* name) const { return FConfig / "out" / name; }
+  int FilesInOut() const {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(FConfig / "out")) ++n;
+    return n;
+  }
+  fs::path FConfig;
+};
+
+void Ready(TMainForm& form) {
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Initialized() && form.FramesDrawn() > 0; }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.LeftPanelGroup()->isEnabled(); }, 60000));
+  form.OpenGLPanel()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.OpenGLPanel()->hasFocus(); }, 5000));
+}
+
+// The user camera looking level along +Y from Src.
+void PlaceCamera(cCamera& cam, const TVertex& src) {
+  std::lock_guard<std::recursive_mutex> g(cam.PoseLock);
+  cam.Src = src;
+  cam.AngH = 0.0;
+  cam.AngV = 0.0;
+  cam.Dist = 300.0;
+  cam.VelFw = cam.VelLt = cam.VelVt = 0;
+  cam.CalcUserDest();
+}
+
+struct TWayPoint {
+  TVertex Src, Dst;
+};
+
+void AddRoute(TMainForm& form, const std::vector<TWayPoint>& points) {
+  TRoutePanel* panel = form.RoutePanel();
+  for (size_t i = 0; i < points.size(); ++i)
+    panel->FillRouteList(Route->AddPoint(points[i].Src, points[i].Dst, 0, 0, 0, "", i + 1 == points.size()), -1);
+  panel->UpdateRouteButtons();
+}
+
+// Update steps of one lap from the camera's pose, counted on a route player of the test's own:
+// the lap ends in the last of them.
+int StepsOfOneLap(const TVertex& eye, const std::vector<TWayPoint>& points) {
+  cCamera cam("");
+  cam.Init({eye, 0.0, 0.0, 300.0}, {{1500, 1500, 500}, -11.0, 225.0, 300.0});
+  PlaceCamera(cam, eye);
+  cRoute route(&cam);
+  route.Init();
+  bool lap = false;
+  route.SetOnReStart([&lap] { lap = true; });
+  for (size_t i = 0; i < points.size(); ++i)
+    route.AddPoint(points[i].Src, points[i].Dst, 0, 0, 0, "", i + 1 == points.size());
+  route.PlayRoute(true);
+  int steps = 0;
+  while (!lap && steps < 1000000) {
+    route.Update();
+    ++steps;
+  }
+  return steps;
+}
+
+int Count(const std::vector<TMsgInfo>& msgs, const std::string& text) {
+  int n = 0;
+  for (const TMsgInfo& m : msgs) n += m.Text == text;
+  return n;
+}
+
+// Clearly red pixels (however dim) of the rows [y0, y1) of a picture (top row first, RGB).
+int RedPixels(const std::vector<uint8_t>& rgb, int width, int y0, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+      n += p[0] > 25 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+    }
+  return n;
+}
+
+}  // namespace
+
+TEST_F(RecordWindow, OneLapBecomesAnUprightXvidAviAndTheKeysMoveTheCameraAfterwards) {
+  TMainForm form;
+  Ready(form);
+  TRecordCommands* rc = form.RecordCommands();
+  TRoutePanel* panel = form.RoutePanel();
+  auto* play = panel->findChild<QToolButton*>("RoutePlayBt");
+  EXPECT_FALSE(rc->VideoCreateBt->isEnabled()) << "no route points yet";
+
+  // A red ball high in front of a short route flown level along +Y.
+  {
+    TGlGuard guard(form.OpenGLPanel());
+    ASSERT_NE(Work->CreateNode(false, {0, 0, 360}, 0, 60.0, "", false, 0, 0), nullptr);
+  }
+  const TVertex eye{-60, -600, 200};
+  const std::vector<TWayPoint> points{{{-60, -600, 200}, {-60, 0, 200}}, {{60, -600, 200}, {60, 0, 200}}};
+  PlaceCamera(*Camera, eye);
+  AddRoute(form, points);
+  EXPECT_TRUE(rc->VideoCreateBt->isEnabled());
+  const int steps = StepsOfOneLap(eye, points);
+  // Steps 0, 2, 4, ... are drawn; the one that ends the lap records nothing.
+  const int frames = steps / 2;
+  ASSERT_GT(frames, 10);
+
+  const fs::path avi = Out("lap.avi");
+  rc->VideoWidthEdit->setText("320");
+  rc->VideoHeightEdit->setText("240");
+  rc->VideoFileEdit->setText(QString::fromStdString(avi.string()));
+  ASSERT_TRUE(rc->VideoXvidCheck->isChecked());
+  ScriptedTaskDialogs().Answer(TdResultYes);
+  rc->VideoCreateBt->click();
+  const auto asked = ScriptedTaskDialogs().Take();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].Instruction, "Creation of animation video.");
+  ASSERT_TRUE(rc->Active()) << (RecordedMessageBoxes().Take().empty() ? "" : "a message box was shown");
+
+  // While recording: the timer stopped, the controls locked, the progress shown, the keys paused,
+  // opening and creating a project refused.
+  EXPECT_FALSE(form.Timer().IsStarted.load());
+  EXPECT_TRUE(rc->VideoCreateBt->isChecked());
+  EXPECT_TRUE(play->isChecked());
+  EXPECT_FALSE(play->isEnabled());
+  EXPECT_FALSE(rc->VideoFileEdit->isEnabled());
+  EXPECT_FALSE(rc->VideoXvidCheck->isEnabled());
+  EXPECT_TRUE(rc->WaitPanel()->isVisible());
+  EXPECT_TRUE(Keyboard->PauseKey());
+  QTest::keyPress(form.OpenGLPanel(), Qt::Key_Up);
+  EXPECT_FALSE(Camera->Ctrl.KeyUp) << "a key would move the camera in the video";
+  QTest::keyRelease(form.OpenGLPanel(), Qt::Key_Up);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return OffRender && OffRender->CurFrame() >= 3; }, 60000));
+  EXPECT_TRUE(rc->WaitPanel()->text().startsWith("RENDERING ANIMATION ")) << rc->WaitPanel()->text().toStdString();
+  for (const char* bt : {"NewBt", "LoadProjectBt"}) {
+    form.findChild<QPushButton*>(bt)->click();
+    const auto boxes = RecordedMessageBoxes().Take();
+    ASSERT_EQ(boxes.size(), 1u) << bt;
+    EXPECT_EQ(boxes[0].Text, "A video is being recorded: stop the recording before opening or starting a project.");
+  }
+  EXPECT_EQ(Route->Count(), 2);
+  EXPECT_TRUE(rc->Active());
+
+  // The lap ends the recording.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rc->Active() && form.Timer().IsStarted.load(); }, 300000));
+  QTest::qWait(100);
+  EXPECT_TRUE(RecordedMessageBoxes().Take().empty());
+  EXPECT_EQ(Count(Land->Messages(), "ANIMATION COMPLETED"), 1);
+  EXPECT_EQ(OffRender, nullptr);
+  EXPECT_FALSE(rc->VideoCreateBt->isChecked());
+  EXPECT_TRUE(rc->VideoCreateBt->isEnabled());
+  EXPECT_FALSE(play->isChecked());
+  EXPECT_TRUE(play->isEnabled());
+  EXPECT_FALSE(Route->State().Playing);
+  EXPECT_TRUE(rc->VideoFileEdit->isEnabled());
+  EXPECT_FALSE(rc->WaitPanel()->isVisible());
+  EXPECT_EQ(Land->WinWidth(), GlView.Width);
+  EXPECT_EQ(Land->WinHeight(), GlView.Height);
+
+  const TAviProbe p = ProbeAvi(avi.string());
+  ASSERT_TRUE(p.Ok) << p.Error;
+  EXPECT_EQ(p.Format, "avi");
+  EXPECT_EQ(p.Streams, 1);
+  EXPECT_EQ(p.VideoStreams, 1);
+  EXPECT_EQ(p.Codec, "mpeg4");
+  EXPECT_EQ(p.Tag, StrToFourCC("XVID"));
+  EXPECT_EQ(double(p.RateNum) / p.RateDen, 50.0);
+  EXPECT_EQ(p.Width, 320);
+  EXPECT_EQ(p.Height, 240);
+  EXPECT_EQ(p.Packets, frames);
+  EXPECT_EQ(p.Decoded, frames);
+  EXPECT_EQ(FilesInOut(), 1) << "a temporary file was left";
+  // Upright: the ball above the eye is in the upper half of the picture.
+  ASSERT_EQ(p.First.size(), size_t(320 * 240 * 3));
+  EXPECT_GT(RedPixels(p.First, 320, 0, 120), 60);
+  EXPECT_LT(RedPixels(p.First, 320, 120, 240), 20);
+
+  // The keys move the camera again.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.OpenGLPanel()->hasFocus(); }, 5000));
+  EXPECT_FALSE(Keyboard->PauseKey());
+  TVertex before;
+  {
+    std::lock_guard<std::recursive_mutex> g(Camera->PoseLock);
+    before = Camera->Src;
+  }
+  QTest::keyPress(form.OpenGLPanel(), Qt::Key_Up);
+  const uint64_t f0 = form.FramesDrawn();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.FramesDrawn() > f0 + 10; }, 30000));
+  QTest::keyRelease(form.OpenGLPanel(), Qt::Key_Up);
+  {
+    std::lock_guard<std::recursive_mutex> g(Camera->PoseLock);
+    EXPECT_GT(Camera->Src.Y, before.Y + 5.0);
+  }
+  ProjectModified.store(false);
+  form.close();
+}
+
+TEST_F(RecordWindow, ARefusedOrCancelledStartChangesNothing) {
+  TMainForm form;
+  Ready(form);
+  TRecordCommands* rc = form.RecordCommands();
+  const fs::path avi = Out("old.avi");
+  { std::ofstream(avi, std::ios::binary) << "an older video"; }
+
+  struct TCase {
+    const char* What;
+    int Points;
+    const char* Width;
+    const char* Height;
+    bool File;
+    bool Xvid;
+    std::vector<int> Answers;  // of the task dialogs
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"one point", 1, "320", "240", true, true, {}, "You need to have at least two route points to continue..."},
+      {"no file", 2, "320", "240", false, true, {}, "Please select the destination file..."},
+      {"odd height", 2, "320", "239", true, true, {}, "The frame size 320 x 239 cannot be recorded: each side must be an even number of pixels from 16 to "},
+      {"confirmation No", 2, "320", "240", true, true, {TdResultNo}, nullptr},
+      {"options cancelled", 2, "320", "240", true, false, {TdResultYes}, "Operation canceled."},
+  };
+  bool optionsAsked = false;
+  rc->AskOptions = [&optionsAsked](TCompressOptions&) {
+    optionsAsked = true;
+    return false;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    form.RoutePanel()->ClearRoute();
+    std::vector<TWayPoint> points;
+    for (int i = 0; i < c.Points; ++i) points.push_back({{double(100 * i), -600, 200}, {double(100 * i), 0, 200}});
+    AddRoute(form, points);
+    rc->VideoWidthEdit->setText(c.Width);
+    rc->VideoHeightEdit->setText(c.Height);
+    rc->VideoFileEdit->setText(c.File ? QString::fromStdString(avi.string()) : QString());
+    rc->VideoXvidCheck->setChecked(c.Xvid);
+    for (int a : c.Answers) ScriptedTaskDialogs().Answer(a);
+    optionsAsked = false;
+
+    rc->VideoCreateBt->click();
+    QTest::qWait(50);
+    const auto boxes = RecordedMessageBoxes().Take();
+    if (c.Message) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].Text.rfind(c.Message, 0), 0u) << boxes[0].Text;
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+    EXPECT_EQ(ScriptedTaskDialogs().Take().size(), c.Answers.size());
+    EXPECT_EQ(optionsAsked, !c.Xvid);
+    EXPECT_FALSE(rc->Active());
+    EXPECT_EQ(OffRender, nullptr);
+    EXPECT_FALSE(rc->VideoCreateBt->isChecked());
+    EXPECT_TRUE(form.Timer().IsStarted.load());
+    EXPECT_TRUE(rc->VideoFileEdit->isEnabled());
+    EXPECT_FALSE(Route->State().Playing);
+    EXPECT_EQ(FilesInOut(), 1);
+    std::ifstream in(avi, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older video");
+  }
+  ProjectModified.store(false);
+  form.close();
+}
+
+TEST_F(RecordWindow, AStopClickAndTheLapEndCompleteOnceAndClosingFinishesTheFile) {
+  TMainForm form;
+  Ready(form);
+  TRecordCommands* rc = form.RecordCommands();
+  // A long route: neither recording below reaches its end.
+  PlaceCamera(*Camera, {0, -600, 200});
+  AddRoute(form, {{{0, -600, 200}, {0, 0, 200}}, {{3000, -600, 200}, {3000, 0, 200}}});
+  rc->VideoWidthEdit->setText("160");
+  rc->VideoHeightEdit->setText("120");
+  auto start = [&](const fs::path& avi) {
+    rc->VideoFileEdit->setText(QString::fromStdString(avi.string()));
+    ScriptedTaskDialogs().Answer(TdResultYes);
+    rc->VideoCreateBt->click();
+    ASSERT_TRUE(rc->Active());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OffRender && OffRender->CurFrame() >= 8; }, 60000));
+  };
+
+  const fs::path first = Out("stopped.avi");
+  start(first);
+  // The user stops just as the route wraps around.
+  rc->VideoCreateBt->click();
+  rc->RouteReStart();
+  const int recorded = OffRender->CurFrame();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rc->Active(); }, 30000));
+  QTest::qWait(200);
+  EXPECT_EQ(Count(Land->Messages(), "ANIMATION COMPLETED"), 1);
+  EXPECT_TRUE(RecordedMessageBoxes().Take().empty());
+  EXPECT_TRUE(form.Timer().IsStarted.load());
+  TAviProbe p = ProbeAvi(first.string());
+  ASSERT_TRUE(p.Ok) << p.Error;
+  EXPECT_EQ(p.Packets, recorded);
+  EXPECT_EQ(p.Width, 160);
+
+  // Closing the window while recording finishes the file first.
+  const fs::path second = Out("closed.avi");
+  start(second);
+  ProjectModified.store(false);
+  form.close();
+  EXPECT_EQ(Route, nullptr);
+  EXPECT_TRUE(RecordedMessageBoxes().Take().empty());
+  p = ProbeAvi(second.string());
+  ASSERT_TRUE(p.Ok) << p.Error;
+  EXPECT_GE(p.Packets, 8);
+  EXPECT_EQ(p.Decoded, p.Packets);
+  EXPECT_EQ(FilesInOut(), 2) << "a temporary file was left";
+}
