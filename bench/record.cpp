@@ -1,9 +1,10 @@
 // The recorder's speed: frames per second that cOffRender records at 1280 x 720 (read-back from its
 // framebuffer, upright conversion, encoding, writing, and the file's end) against the FFmpeg libraries
 // encoding the same raw frames with the same encoder and settings into an AVI, in the same run.
-// The recorder's figure is the wall clock of the whole recording, drawing each picture into its
-// framebuffer (glDrawPixels) included: its encoding runs while the next frame is drawn, so the time
-// it holds up the frame loop alone (printed too) would flatter it.
+// The recorder's figure is the wall clock of the whole recording, putting each picture into its
+// framebuffer included: its encoding runs while the next frame is drawn, so the time it holds up the
+// frame loop alone (printed too) would flatter it. The pictures wait in framebuffers of their own and
+// are copied in with a blit, so that the drawing costs as little as a scene could.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -34,7 +35,7 @@ namespace {
 constexpr int W = 1280, H = 720;
 constexpr int Frames = 250;   // five seconds at 50 frames per second
 constexpr int Distinct = 25;  // pictures, shown in turn
-constexpr int Runs = 3;
+constexpr int Runs = 5;  // best of: the machine may be shared
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -58,7 +59,35 @@ std::vector<uint8_t> Picture(int i) {
 
 // One recording by cOffRender: the seconds the frame loop spent in the recorder (binding its framebuffer,
 // capturing, finishing the file), and in Wall the seconds from the first frame to the complete file.
-double RecordOnce(const std::vector<std::vector<uint8_t>>& pictures, const fs::path& out, double& Wall) {
+// The pictures in framebuffers of their own, ready to be copied into the recorder's.
+struct TSources {
+  std::vector<GLuint> Fbo, Rbo;
+  explicit TSources(const std::vector<std::vector<uint8_t>>& pictures) {
+    Fbo.resize(pictures.size());
+    Rbo.resize(pictures.size());
+    glGenFramebuffers(GLsizei(Fbo.size()), Fbo.data());
+    glGenRenderbuffers(GLsizei(Rbo.size()), Rbo.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      glBindRenderbuffer(GL_RENDERBUFFER, Rbo[i]);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, W, H);
+      glBindFramebuffer(GL_FRAMEBUFFER, Fbo[i]);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, Rbo[i]);
+      glViewport(0, 0, W, H);
+      glWindowPos2i(0, 0);
+      glDrawPixels(W, H, GL_BGR, GL_UNSIGNED_BYTE, pictures[i].data());
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFinish();
+  }
+  ~TSources() {
+    glDeleteFramebuffers(GLsizei(Fbo.size()), Fbo.data());
+    glDeleteRenderbuffers(GLsizei(Rbo.size()), Rbo.data());
+  }
+};
+
+double RecordOnce(const TSources& sources, const fs::path& out, double& Wall) {
   cOffRender r(W, H);
   r.FileName = out.string();
   if (r.Activate() != OffRenderActivated) {
@@ -66,15 +95,17 @@ double RecordOnce(const std::vector<std::vector<uint8_t>>& pictures, const fs::p
     return -1;
   }
   r.SetStart(true);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   Clock::duration held{};
   const auto start = Clock::now();
   for (int i = 0; i < Frames; ++i) {
     auto t0 = Clock::now();
     r.BindFrame();
     held += Clock::now() - t0;
-    glWindowPos2i(0, 0);
-    glDrawPixels(W, H, GL_BGR, GL_UNSIGNED_BYTE, pictures[i % Distinct].data());
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sources.Fbo[size_t(i % Distinct)]);
+    glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(target));
     glFinish();  // the drawing is the scene's time, not the recorder's
     t0 = Clock::now();
     if (r.Capture() != i) {
@@ -179,10 +210,11 @@ int main() {
   const fs::path dir = fs::temp_directory_path() / ("bench_record_" + std::to_string(::getpid()));
   fs::create_directories(dir);
 
+  const TSources sources(pictures);
   double best[3] = {1e30, 1e30, 1e30};  // recorder, baseline, recorder's wall clock
   for (int run = 0; run < Runs; ++run) {
     double wall = 0;
-    const double rec = RecordOnce(pictures, dir / "recorder.avi", wall);
+    const double rec = RecordOnce(sources, dir / "recorder.avi", wall);
     const double base = EncodeOnce(pictures, dir / "ffmpeg.avi", encoder);
     if (rec < 0 || base < 0) {
       fs::remove_all(dir);
