@@ -74,6 +74,9 @@ std::string FrameSizeProblem(int Width, int Height, int MaxSide) {
 TRecordCommands::TRecordCommands(const THost& host, QWidget* parent) : QObject(parent), FHost(host) {
   FGroup = new QGroupBox(" Create video from animation ", parent);
   FGroup->setObjectName("VideoGroupBox");
+  // The caption would make the group wider than the column of the smallest window; its last blank
+  // may be cut there instead.
+  FGroup->setMinimumWidth(186);
   auto* grid = new QGridLayout(FGroup);
   grid->setContentsMargins(4, 4, 4, 4);
   grid->setSpacing(3);
@@ -100,6 +103,7 @@ TRecordCommands::TRecordCommands(const THost& host, QWidget* parent) : QObject(p
   grid->addLayout(fileRow, 3, 0, 1, 3);
   VideoXvidCheck = new QCheckBox("Use default codec (Xvid)", FGroup);
   VideoXvidCheck->setObjectName("VideoXvidCheck");
+  VideoXvidCheck->setChecked(true);
   grid->addWidget(VideoXvidCheck, 4, 0, 1, 3);
   VideoCreateBt = new QToolButton(FGroup);
   VideoCreateBt->setObjectName("VideoCreateBt");
@@ -127,7 +131,6 @@ void TRecordCommands::ResetEdits() {
   VideoWidthEdit->setText(QString::number(DefaultWidth));
   VideoHeightEdit->setText(QString::number(DefaultHeight));
   VideoFileEdit->clear();
-  VideoXvidCheck->setChecked(true);
 }
 
 void TRecordCommands::SetCreateEnabled(bool enabled) {

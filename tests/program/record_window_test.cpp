@@ -309,7 +309,13 @@ TEST_F(RecordWindow, ARefusedOrCancelledStartChangesNothing) {
     std::ifstream in(avi, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older video");
   }
+  // A new project brings the frame size and the file back as at start.
   ProjectModified.store(false);
+  form.ProjectCommands()->NewProject();
+  EXPECT_EQ(rc->VideoWidthEdit->text(), "1280");
+  EXPECT_EQ(rc->VideoHeightEdit->text(), "720");
+  EXPECT_TRUE(rc->VideoFileEdit->text().isEmpty());
+  EXPECT_FALSE(rc->VideoCreateBt->isEnabled());
   form.close();
 }
 
