@@ -19,16 +19,9 @@
 #include "platform/open_url.h"
 #include "platform/overlay_sink.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/qt_app.h"
 
 namespace {
-
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_app";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 // "#rrggbb" of a pixel of the picture, so that a failure reads as colours.
 std::string Px(const QLabel* picture, int x, int y) {
@@ -40,7 +33,7 @@ std::string Rgb(int r, int g, int b) { return QColor(r, g, b).name().toStdString
 }  // namespace
 
 TEST(AboutForm, GradientPixels) {
-  EnsureApp();
+  EnsureQtApp();
   // The about box's own colours on its 200 x 100 picture.
   QLabel picture;
   picture.resize(200, 100);
@@ -77,7 +70,7 @@ TEST(AboutForm, GradientPixels) {
 }
 
 TEST(AboutForm, LinksStartTheBrowserOnceWithTheAddressAlone) {
-  EnsureApp();
+  EnsureQtApp();
   std::vector<std::vector<std::string>> started;
   SetProgramLauncher([&](const std::vector<std::string>& argv) {
     started.push_back(argv);
@@ -112,7 +105,7 @@ TEST(AboutForm, LinksStartTheBrowserOnceWithTheAddressAlone) {
 }
 
 TEST(AboutForm, TheBackgroundDragsTheWindowAndControlsDoNot) {
-  EnsureApp();
+  EnsureQtApp();
   SetProgramLauncher([](const std::vector<std::string>&) { return true; });
   TAboutForm form(nullptr);
   form.show();
@@ -145,7 +138,7 @@ TEST(AboutForm, TheBackgroundDragsTheWindowAndControlsDoNot) {
 }
 
 TEST(AboutForm, ModalUntilClosedThenFreed) {
-  EnsureApp();
+  EnsureQtApp();
   TakeRecordedOverlayMessages();
   const TAboutForm* shown = nullptr;
   bool modal = false;

@@ -26,14 +26,7 @@
 #include "engine/view/selection.h"
 #include "platform/overlay_sink.h"
 #include "tests/support/gl_context.h"
-
-inline void EnsureQtApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_app";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // lives for the whole test program
-}
+#include "tests/support/qt_app.h"
 
 class PanelsFixture : public testing::Test {
  protected:

@@ -36,19 +36,12 @@
 #include "platform/window_messages.h"
 #include "tests/app/project_file_helpers.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/qt_app.h"
 
 using namespace prjtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-void EnsureQtApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_app";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 class ProjectCommands : public testing::Test {
  protected:

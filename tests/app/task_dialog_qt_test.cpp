@@ -11,16 +11,9 @@
 
 #include "platform/qt/qt_platform.h"
 #include "platform/task_dialog.h"
+#include "tests/support/qt_app.h"
 
 namespace {
-
-void EnsureQtApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_app";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 // Runs `act` on the box once it shows, and returns what TaskMessageBox gave.
 int Answer(int icon, int buttons, const std::function<void(QMessageBox*)>& act, QMessageBox::Icon* seenIcon = nullptr,

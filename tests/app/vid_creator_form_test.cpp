@@ -22,18 +22,11 @@
 #include "platform/window_messages.h"
 #include "tests/support/clip_maker.h"
 #include "video/ui/vid_creator_form.h"
+#include "tests/support/qt_app.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_app";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 std::string Text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -53,7 +46,7 @@ class ConverterWindow : public ::testing::Test {
   std::string NextInput, NextOutput, Proposed;
 
   void SetUp() override {
-    EnsureApp();
+    EnsureQtApp();
     fs::remove_all(Dir);
     fs::create_directories(Dir);
     RecordedMessageBoxes().Take();
