@@ -3,13 +3,16 @@
 // In one run it measures
 //   - the full frame: the picking layer's pass (mouse ray against every shape, events) plus the
 //     scene's Draw (floors, shadows, bodies, ports, wires, labels, the translucent pass),
-//   - the same display lists called bare (floors, object bodies and port bodies, one matrix each)
-//     and the wires' points as bare line strips, the floor of what any frame of this scene costs
-//     the GL,
+//   - the fair bare pass: the same pixels (floors, shadows, bodies with their materials, ports,
+//     wires, labels, the translucent pass) as the GL commands of one frame recorded once into a
+//     display list and replayed, what the frame's own drawing costs the GL without any of the
+//     scene's walking,
+//   - plain boxes: 12,000 lit boxes of the objects' sizes in one display list, the floor of what
+//     any frame of this many objects costs here,
 //   - the picking pass alone,
 //   - the scene's wire pass alone (every wire in its colour and line style) against the same
 //     points as bare line strips with the same blending and smoothing,
-// and prints the ratios full / bare, picking / full and wire pass / bare wires.
+// and prints the ratios full / bare, full / plain boxes, picking / full and wire pass / bare wires.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -39,11 +42,8 @@ constexpr int kWiresPerFloor = 500;  // 480 along the rows, 20 between the first
 cWork* Scene = nullptr;
 cSelection* Layer = nullptr;
 TGlView View;
-struct TBare {
-  uint32_t DL;
-  TVertex Pos;
-};
-std::vector<TBare> BareLists;
+uint32_t FairDL = 0;   // one frame's commands, recorded
+uint32_t BoxesDL = 0;  // the plain boxes
 std::vector<std::vector<TVertex>> BareWires;
 
 // The middle-row socket j (0..4) of a face.
@@ -68,6 +68,38 @@ void DrawBareWires() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glDisable(GL_BLEND);
   glEnable(GL_LIGHTING);
+}
+
+// A box of the object's extent: a device's cube stands on Pos, a node's is centred on it.
+void Box(const TObj& o) {
+  const double r = o.Rad;
+  const double x0 = o.Pos.X - r, x1 = o.Pos.X + r, y0 = o.Pos.Y - r, y1 = o.Pos.Y + r;
+  const double z0 = o.Kind == KndDevice ? o.Pos.Z : o.Pos.Z - r, z1 = z0 + 2 * r;
+  glNormal3d(0, 0, 1);
+  glVertex3d(x0, y0, z1); glVertex3d(x1, y0, z1); glVertex3d(x1, y1, z1); glVertex3d(x0, y1, z1);
+  glNormal3d(0, 0, -1);
+  glVertex3d(x0, y0, z0); glVertex3d(x0, y1, z0); glVertex3d(x1, y1, z0); glVertex3d(x1, y0, z0);
+  glNormal3d(0, -1, 0);
+  glVertex3d(x0, y0, z0); glVertex3d(x1, y0, z0); glVertex3d(x1, y0, z1); glVertex3d(x0, y0, z1);
+  glNormal3d(0, 1, 0);
+  glVertex3d(x0, y1, z0); glVertex3d(x0, y1, z1); glVertex3d(x1, y1, z1); glVertex3d(x1, y1, z0);
+  glNormal3d(1, 0, 0);
+  glVertex3d(x1, y0, z0); glVertex3d(x1, y1, z0); glVertex3d(x1, y1, z1); glVertex3d(x1, y0, z1);
+  glNormal3d(-1, 0, 0);
+  glVertex3d(x0, y0, z0); glVertex3d(x0, y0, z1); glVertex3d(x0, y1, z1); glVertex3d(x0, y1, z0);
+}
+
+void BuildBoxes() {
+  BoxesDL = glGenLists(1);
+  glNewList(BoxesDL, GL_COMPILE);
+  const float diffuse[4] = {0.8f, 0.8f, 0.8f, 1}, ambient[4] = {0.3f, 0.3f, 0.3f, 1};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+  glBegin(GL_QUADS);
+  for (Scene->ObjList->First(); !Scene->ObjList->Eof(); Scene->ObjList->Next())
+    Box(*static_cast<PObj>(Scene->ObjList->Current()));
+  glEnd();
+  glEndList();
 }
 
 void BuildScene() {
@@ -117,18 +149,6 @@ void BuildScene() {
     }
   }
   Scene->UnHideAll();
-  for (Scene->FloorList->First(); !Scene->FloorList->Eof(); Scene->FloorList->Next())
-    BareLists.push_back({static_cast<PFloor>(Scene->FloorList->Current())->ObjDL, {}});
-  for (Scene->ObjList->First(); !Scene->ObjList->Eof(); Scene->ObjList->Next()) {
-    auto* o = static_cast<PObj>(Scene->ObjList->Current());
-    BareLists.push_back({o->ObjDL, o->Pos});
-    if (o->Kind != KndDevice) continue;
-    cList& ports = o->Mai->PortList;
-    for (ports.First(); !ports.Eof(); ports.Next()) {
-      auto* p = static_cast<PPort>(ports.Current());
-      BareLists.push_back({p->ObjDL, VecAdd(o->Pos, Scene->SocketMapDev[p->FaceId][p->PosId])});
-    }
-  }
   for (Scene->WireList->First(); !Scene->WireList->Eof(); Scene->WireList->Next()) {
     auto* w = static_cast<PWire>(Scene->WireList->Current());
     auto& pts = BareWires.emplace_back();
@@ -142,6 +162,12 @@ void BuildScene() {
   Layer->Draw(View);
   Scene->Draw();
   glFinish();
+  // The fair pass: the frame's own commands for this view, replayed from one list.
+  FairDL = glGenLists(1);
+  glNewList(FairDL, GL_COMPILE);
+  Scene->Draw();
+  glEndList();
+  BuildBoxes();
 }
 
 void BM_FullFrame(benchmark::State& state) {
@@ -159,17 +185,19 @@ void BM_BareLists(benchmark::State& state) {
   BenchFrameSetup(kW, kH);
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (const TBare& b : BareLists) {
-      glPushMatrix();
-      glTranslated(b.Pos.X, b.Pos.Y, b.Pos.Z);
-      glCallList(b.DL);
-      glPopMatrix();
-    }
-    DrawBareWires();
+    glCallList(FairDL);
     glFinish();
   }
-  state.counters["lists"] = double(BareLists.size());
-  state.counters["wires"] = double(BareWires.size());
+}
+
+void BM_PlainBoxes(benchmark::State& state) {
+  BenchFrameSetup(kW, kH);
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCallList(BoxesDL);
+    glFinish();
+  }
+  state.counters["boxes"] = kFloors * (kDevicesPerFloor + kNodesPerFloor);
 }
 
 void BM_WirePass(benchmark::State& state) {
@@ -203,6 +231,7 @@ void BM_PickingOnly(benchmark::State& state) {
 
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLists)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBoxes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickingOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WirePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWires)->Unit(benchmark::kMillisecond);
@@ -224,6 +253,8 @@ int main(int argc, char** argv) {
                pick = reporter.Ms["BM_PickingOnly"];
   if (full > 0 && bare > 0)
     std::printf("full frame / bare lists: %.2f\npicking / full frame: %.3f\n", full / bare, pick / full);
+  const double boxes = reporter.Ms["BM_PlainBoxes"];
+  if (full > 0 && boxes > 0) std::printf("full frame / plain boxes: %.2f\n", full / boxes);
   const double wirePass = reporter.Ms["BM_WirePass"], bareWires = reporter.Ms["BM_BareWires"];
   if (wirePass > 0 && bareWires > 0) std::printf("wire pass / bare wires: %.2f\n", wirePass / bareWires);
   benchmark::Shutdown();
