@@ -3,6 +3,7 @@
 // Window thread only, with the rendering context current.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/gl/glview.h"
 
@@ -30,3 +31,25 @@ void GlPrint3D(std::string_view Text, double X, double Y, double Z);
 // Width in pixels that GlPrint moves the raster position by for Text (the sum of its glyphs'
 // advances); 0 while no font is built.
 int GlTextWidth(std::string_view Text);
+
+// Many texts drawn at once from a glyph atlas as textured quads. Each text lands on the pixels that
+// GlPrint3D would give it at the moment of Add (the same raster position rules, glyph bits, depth
+// and colour), so a frame can collect its labels and draw them together with one state change.
+class TTextBatch {
+ public:
+  // Takes the current modelview and projection matrices and the viewport for the texts to come.
+  void Begin();
+  // Text at (X, Y, Z) in colour Rgb; nothing when the point lies outside the view volume (as an
+  // invalid raster position draws nothing) or no font is built.
+  void Add(std::string_view Text, double X, double Y, double Z, const float Rgb[3]);
+  // Draws the texts added since Begin, depth tested and without lighting, then empties the batch.
+  // Leaves the state as it found it.
+  void Flush();
+  bool Empty() const { return Verts.empty(); }
+
+ private:
+  float Mvp[16] = {};
+  int Vp[4] = {};
+  float DepthNear = 0, DepthFar = 1;
+  std::vector<float> Verts;  // per corner: x, y, z, s, t, r, g, b
+};

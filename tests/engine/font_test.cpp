@@ -214,3 +214,69 @@ TEST_F(FontTest, HeightFollowsTheFont) {
 }
 
 }  // namespace
+
+// The batch gives every text the very pixels GlPrint3D gives it: perspective placements with
+// fractional raster positions, descenders and Latin-1, points outside the view (nothing drawn),
+// and depth against a quad half in front of the text.
+TEST_F(FontTest, BatchDrawsTheSamePixelsAsPrint3D) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(40, double(W) / H, 1, 1000);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(3, -40, 25, 0, 0, 0, 0, 0, 1);
+  glEnable(GL_DEPTH_TEST);
+  struct TText {
+    const char* Text;
+    double X, Y, Z;
+    float Rgb[3];
+  } texts[] = {
+      {"Device 12", -22.3, 0.7, 3.1, {1, 0.5f, 0}},       {"gjpq \xC3\xA9\xC2\xB0", 1.37, -3.9, -6.2, {0, 1, 1}},
+      {"far", 18.1, 60.4, 0.3, {1, 1, 1}},                {"off", 0, -60, 0, {1, 0, 0}},
+      {"right edge", 30.8, 2.2, 1.0, {0.2f, 0.4f, 0.9f}}, {"", 0, 0, 0, {1, 1, 1}},
+  };
+  // An occluder in front of the middle of the view.
+  auto occluder = [] {
+    glColor3f(0.3f, 0.3f, 0.3f);
+    glBegin(GL_QUADS);
+    glVertex3d(-4, -12, -3);
+    glVertex3d(4, -12, -3);
+    glVertex3d(4, -12, 12);
+    glVertex3d(-4, -12, 12);
+    glEnd();
+  };
+  Clear();
+  occluder();
+  for (const TText& t : texts) {
+    glColor3fv(t.Rgb);
+    GlPrint3D(t.Text, t.X, t.Y, t.Z);
+  }
+  const auto reference = Gl.ReadPixels();
+  int lit = 0;
+  for (const auto& p : reference) lit += p.R != 0 || p.G != 0 || p.B != 0;
+  ASSERT_GT(lit, 100);
+
+  Clear();
+  occluder();
+  glColor3f(0.1f, 0.2f, 0.3f);
+  TTextBatch batch;
+  batch.Begin();
+  for (const TText& t : texts) batch.Add(t.Text, t.X, t.Y, t.Z, t.Rgb);
+  EXPECT_FALSE(batch.Empty());
+  batch.Flush();
+  EXPECT_TRUE(batch.Empty());
+  EXPECT_TRUE(Same(Gl.ReadPixels(), reference));
+  // State as found: the current colour, no texture, depth range and matrices untouched.
+  float c[4];
+  glGetFloatv(GL_CURRENT_COLOR, c);
+  EXPECT_FLOAT_EQ(c[2], 0.3f);
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+  // Without a font nothing is added.
+  KillFont();
+  batch.Begin();
+  batch.Add("AB", 0, 0, 0, texts[0].Rgb);
+  EXPECT_TRUE(batch.Empty());
+}
