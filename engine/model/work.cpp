@@ -241,6 +241,9 @@ void cWork::FreeSharedResources() {
   freeList(DiskCubeDL, 1);
   freeList(ShadowDL, 1);
   freeList(LogoDL, 1);
+  freeList(NodeLodDL, LodLevels);
+  freeList(PortLodDL, LodLevels * FaceCount);
+  freeList(ArrowLodDL, LodLevels * FaceCount);
   auto freeTex = [](uint32_t& t) {
     if (t) {
       GLuint id = t;

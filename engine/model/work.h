@@ -333,6 +333,16 @@ class cWork {
   // ---- Object drawing (work_objects_draw.cpp)
   void DrawObject(PObj Obj);
   void DrawObjectOverlay(PObj Obj);
+  // The frame's opaque object pass in batches: the pixels of DrawObject of every object in list
+  // order (within the frame test's tolerance), with bodies and ports lit in one pass and materials
+  // set only when they change, then every leader line, then every label from the glyph atlas.
+  // Nodes, ports and arrows a few pixels wide are drawn with fewer segments, under a pixel not at all.
+  void DrawObjects();
+  // Shadows and glows batched by texture: the pixels of DrawShadows.
+  void DrawShadowBatches();
+  // Draw walks the objects one by one in list order (DrawShadows, DrawObject) instead of in
+  // batches: the reference the batched frame is checked against.
+  bool FrameInOrder = false;
 
   // ---- Pointer and click handling (work_pointer.cpp); the picking layer's events
   void PointedObject(void* RefData, uint8_t RefType, const TVertex& Pos, double Dis, TMouseButton DownButton,
@@ -365,6 +375,11 @@ class cWork {
            WireCubeDL = 0, DiskCubeDL = 0, ShadowDL = 0;
   uint32_t HaloTex = 0;
   uint32_t LogoDL = 0;
+  // Coarser forms of the node sphere, port cones and arrows for far views, without shininess (the
+  // object pass sets it once): LodLevels lists each, the last the exact geometry of NodeDL, PortsDL
+  // and ArrowsDL; ports and arrows six per level, one per face.
+  static constexpr int LodLevels = 4;
+  uint32_t NodeLodDL = 0, PortLodDL = 0, ArrowLodDL = 0;
   uint32_t LogoTex = 0;  // 0: no logo
 
   // Socket positions on the faces of a device and of a node, relative to the object's Pos.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "base/text_utils.h"
 #include "engine/gl/colors.h"
@@ -200,6 +201,38 @@ void cWork::BuildSharedLists() {
   glNewList(LogoDL, GL_COMPILE);
   TexturedQuad(1);
   glEndList();
+
+  // Levels of detail, coarse to exact; the exact level repeats the geometry of the lists above.
+  const int sphereN[LodLevels] = {8, 16, 24, 48};
+  const int portSlices[LodLevels] = {6, 12, 18, 24};
+  const int arrowSlices[LodLevels] = {8, 16, 24, 32};
+  NodeLodDL = glGenLists(LodLevels);
+  PortLodDL = glGenLists(LodLevels * FaceCount);
+  ArrowLodDL = glGenLists(LodLevels * FaceCount);
+  GLUquadric* q = gluNewQuadric();
+  for (int l = 0; l < LodLevels; ++l) {
+    glNewList(NodeLodDL + l, GL_COMPILE);
+    DrawSphere(false, sphereN[l], NodeSize, NodeSize, NodeSize);
+    glEndList();
+    for (int f = 0; f < FaceCount; ++f) {
+      glNewList(PortLodDL + l * FaceCount + f, GL_COMPILE);
+      glPushMatrix();
+      FaceRotation(f);
+      gluCylinder(q, PortRadius, 0, PortHeight, portSlices[l], 1);
+      glPopMatrix();
+      glEndList();
+      glNewList(ArrowLodDL + l * FaceCount + f, GL_COMPILE);
+      glPushMatrix();
+      FaceRotation(f);
+      glTranslated(0, 0, ArrowLength + ArrowGap);
+      gluDisk(q, 0, ArrowRadius, arrowSlices[l], 1);
+      glRotated(180, 1, 0, 0);
+      gluCylinder(q, ArrowRadius, 0, ArrowLength, arrowSlices[l], l == LodLevels - 1 ? 3 : 1);
+      glPopMatrix();
+      glEndList();
+    }
+  }
+  gluDeleteQuadric(q);
 }
 
 bool cWork::IsSharedList(uint32_t DL) const {
@@ -207,7 +240,8 @@ bool cWork::IsSharedList(uint32_t DL) const {
   auto in = [DL](uint32_t first, uint32_t n) { return first != 0 && DL >= first && DL < first + n; };
   return in(MarkPointDL, 1) || in(NodeDL, 1) || in(PortsDL, FaceCount) || in(ArrowsDL, FaceCount) ||
          in(DotDL, 1) || in(DiskDL, 1) || in(HaloDL, 1) || in(WireCubeDL, 1) || in(DiskCubeDL, 1) ||
-         in(ShadowDL, 1) || in(LogoDL, 1);
+         in(ShadowDL, 1) || in(LogoDL, 1) || in(NodeLodDL, LodLevels) || in(PortLodDL, LodLevels * FaceCount) ||
+         in(ArrowLodDL, LodLevels * FaceCount);
 }
 
 // ---- Shadow rules
@@ -304,11 +338,17 @@ void cWork::Draw() {
 
   for (FloorList->First(); !FloorList->Eof(); FloorList->Next()) DrawFloor(static_cast<PFloor>(FloorList->Current()));
 
-  if (!ObjList->IsEmpty()) DrawShadows();
+  if (!ObjList->IsEmpty()) {
+    if (FrameInOrder) DrawShadows();
+    else DrawShadowBatches();
+  }
   // Without objects the shadow pass, which ends the offset, does not run.
   glDisable(GL_POLYGON_OFFSET_FILL);
 
-  for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) DrawObject(static_cast<PObj>(ObjList->Current()));
+  if (FrameInOrder)
+    for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) DrawObject(static_cast<PObj>(ObjList->Current()));
+  else
+    DrawObjects();
 
   DrawWires();
   DrawLinks();
@@ -467,6 +507,108 @@ void cWork::DrawShadows() {
     if (mode == 1) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glPopMatrix();
   }
+
+  glDisable(GL_COLOR_MATERIAL);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+namespace {
+
+// The shadow quads of one texture: per corner x, y, z, s, t, r, g, b, a.
+struct TShadowBatch {
+  uint32_t Tex = 0;
+  std::vector<float> V;
+  void Add(const TShadow& s, float r, float g, float b, float a) {
+    const double h = 0.5 * s.FScale;
+    const float x0 = float(s.Pos.X - h), x1 = float(s.Pos.X + h), y0 = float(s.Pos.Y - h), y1 = float(s.Pos.Y + h),
+                z = float(s.Pos.Z);
+    V.insert(V.end(), {x0, y0, z, 0, 0, r, g, b, a, x1, y0, z, 1, 0, r, g, b, a,
+                       x1, y1, z, 1, 1, r, g, b, a, x0, y1, z, 0, 1, r, g, b, a});
+  }
+  void Draw() {
+    if (V.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, Tex);
+    glVertexPointer(3, GL_FLOAT, 9 * sizeof(float), V.data());
+    glTexCoordPointer(2, GL_FLOAT, 9 * sizeof(float), V.data() + 3);
+    glColorPointer(4, GL_FLOAT, 9 * sizeof(float), V.data() + 5);
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(V.size() / 9));
+    V.clear();
+  }
+};
+
+// Shadows (square, round), then glows (square, round); kept between frames for their buffers.
+TShadowBatch ShadowBatches[4];
+
+}  // namespace
+
+// Shadows darken what lies below them and glows add to it, both commutative, so each texture's
+// quads go in one draw; all shadows come before all glows, as a glow seen after a shadow.
+void cWork::DrawShadowBatches() {
+  if (!ObjList) return;
+  ShadowBatches[0].Tex = ShadowrTex;
+  ShadowBatches[1].Tex = ShadowcTex;
+  ShadowBatches[2].Tex = GlowrTex;
+  ShadowBatches[3].Tex = GlowcTex;
+  const bool noShadow = NoShadow.load(std::memory_order_relaxed);
+  for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
+    auto* obj = static_cast<PObj>(ObjList->Current());
+    if (!obj || !obj->Shadow) continue;
+    const TShadow& s = *obj->Shadow;
+    const bool shadowOk = s.Active && !noShadow;
+    int mode = 0;
+    switch (obj->Kind) {
+      case KndDevice:
+        mode = obj->IsSelected ? 2 : (shadowOk ? 1 : 0);
+        break;
+      case KndNode: {
+        const bool concealed = !FShowNodes && obj->Mai && obj->Mai->Concealable;
+        if (shadowOk && !obj->IsSelected && !concealed) mode = 1;
+        else if (obj->IsSelected) mode = 2;
+        break;
+      }
+      case KndLight:
+      case KndDisplay:
+        mode = shadowOk ? 1 : 0;
+        break;
+      default:
+        break;
+    }
+    const int square = s.Shape == ShadowSquare ? 0 : 1;
+    const auto a = static_cast<float>(s.FAlpha);
+    if (mode == 1)
+      ShadowBatches[square].Add(s, a, a, a, a);
+    else if (mode == 2)
+      ShadowBatches[2 + square].Add(s, obj->Color.RGBA.R, obj->Color.RGBA.G, obj->Color.RGBA.B, a);
+  }
+
+  glPolygonOffset(-1, -1);  // shadows are pulled in front of the floors
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_COLOR_MATERIAL);
+  glEnable(GL_TEXTURE_2D);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glNormal3d(0, 0, 1);
+  const bool anyShadow = !ShadowBatches[0].V.empty() || !ShadowBatches[1].V.empty();
+  if (anyShadow) {
+    glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
+    ShadowBatches[0].Draw();
+    ShadowBatches[1].Draw();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  }
+  ShadowBatches[2].Draw();
+  ShadowBatches[3].Draw();
+  glPopClientAttrib();
+  glDisable(GL_TEXTURE_2D);
 
   glDisable(GL_COLOR_MATERIAL);
   glEnable(GL_LIGHTING);

@@ -3,7 +3,9 @@
 // blending, colour material and line smoothing as it found them, the matrices balanced.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "engine/gl/colors.h"
 #include "engine/gl/font.h"
@@ -54,6 +56,100 @@ void Labels(const TObj& o, const TVertex& from, const TVertex& at) {
 bool Concealed(const TObj& o, bool showNodes) {
   return o.Kind == KndNode && !showNodes && o.Mai && o.Mai->Concealable;
 }
+
+// Pixels per scene unit at a point, from the matrices and viewport of the frame.
+class TPixelScale {
+ public:
+  TPixelScale() {
+    double mv[16], p[16];
+    GLint vp[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, p);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    // The clip w of a point is this row of P * MV.
+    for (int c = 0; c < 4; ++c) W[c] = p[3] * mv[c * 4] + p[7] * mv[c * 4 + 1] + p[11] * mv[c * 4 + 2] + p[15] * mv[c * 4 + 3];
+    // Scale of the x and y axes, the larger; the columns of MV hold no scaling in the scene's views,
+    // but a scaled one is honoured by its largest axis.
+    double m = 0;
+    for (int c = 0; c < 3; ++c) m = std::max(m, std::sqrt(mv[c * 4] * mv[c * 4] + mv[c * 4 + 1] * mv[c * 4 + 1] + mv[c * 4 + 2] * mv[c * 4 + 2]));
+    K = m * std::max(std::fabs(p[0]) * vp[2], std::fabs(p[5]) * vp[3]) / 2;
+  }
+  // Pixels a length of one unit at v covers; infinity at or behind the eye, where nothing is coarsened.
+  double At(const TVertex& v) const {
+    const double w = W[0] * v.X + W[1] * v.Y + W[2] * v.Z + W[3];
+    return w > 1e-9 ? K / w : HUGE_VAL;
+  }
+
+ private:
+  double W[4] = {};
+  double K = 0;
+};
+
+// The level of detail for an object Diameter pixels wide: -1 not drawn, else 0 (coarsest) up to
+// cWork::LodLevels - 1 (exact). Limits[l] is the smallest width that is drawn at level l + 1.
+int LodLevel(double Diameter, const double (&Limits)[cWork::LodLevels - 1]) {
+  if (!(Diameter >= 1.0)) return Diameter < 1.0 ? -1 : cWork::LodLevels - 1;  // NaN: exact
+  int l = 0;
+  while (l < cWork::LodLevels - 1 && Diameter >= Limits[l]) ++l;
+  return l;
+}
+constexpr double SphereLimits[cWork::LodLevels - 1] = {6, 12, 24};
+constexpr double ConeLimits[cWork::LodLevels - 1] = {6, 12, 20};
+
+// The material last set in the batched pass, so that an unchanged one is not set again.
+class TMaterialCache {
+ public:
+  void Set(const TExtColor& c) {
+    if (Valid && std::memcmp(c.Diffuse, Diffuse, sizeof Diffuse) == 0 && std::memcmp(c.Ambient, Ambient, sizeof Ambient) == 0 &&
+        std::memcmp(c.Specular, Specular, sizeof Specular) == 0)
+      return;
+    Material(c);
+    std::memcpy(Diffuse, c.Diffuse, sizeof Diffuse);
+    std::memcpy(Ambient, c.Ambient, sizeof Ambient);
+    std::memcpy(Specular, c.Specular, sizeof Specular);
+    Valid = true;
+  }
+  void Shine(float s) {
+    if (ShineValid && s == Shininess) return;
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, s);
+    Shininess = s;
+    ShineValid = true;
+  }
+  // A list or call that set materials of its own.
+  void Forget() { Valid = ShineValid = false; }
+
+ private:
+  bool Valid = false, ShineValid = false;
+  float Diffuse[4] = {}, Ambient[4] = {}, Specular[4] = {}, Shininess = 0;
+};
+
+// Leader lines, two vertices each, drawn in one go.
+struct TLeaders {
+  std::vector<float> V;  // per vertex: x, y, z, r, g, b, a
+  void Add(const TVertex& from, const TVertex& to) {
+    V.insert(V.end(), {float(from.X), float(from.Y), float(from.Z), 0, 0, 0, 0.6f, float(to.X), float(to.Y),
+                       float(to.Z), 1, 1, 1, 0.6f});
+  }
+  void Draw() {
+    if (V.empty()) return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 7 * sizeof(float), V.data());
+    glColorPointer(4, GL_FLOAT, 7 * sizeof(float), V.data() + 3);
+    glEnable(GL_BLEND);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(V.size() / 7));
+    glDisable(GL_BLEND);
+    glPopClientAttrib();
+    V.clear();
+  }
+};
+
+// The labels of the frame, kept between frames so that their buffers are reused.
+TLeaders FrameLeaders;
+TTextBatch FrameTexts;
 
 }  // namespace
 
@@ -293,4 +389,157 @@ void cWork::DrawObjectOverlay(PObj Obj) {
   glDisable(GL_LINE_SMOOTH);
   glEnable(GL_LIGHTING);
   glPopMatrix();
+}
+
+void cWork::DrawObjects() {
+  if (!ObjList) return;
+  const TPixelScale scale;
+  TMaterialCache mat;
+  // Socket position of a port relative to its owner's Pos; out-of-range ids are skipped.
+  auto socket = [&](const TObj& o, const TPort& p, TVertex& v) {
+    if (p.FaceId >= FaceCount) return false;
+    if (o.Kind == KndDevice) {
+      if (p.PosId >= DeviceSocksPerFace) return false;
+      v = SocketMapDev[p.FaceId][p.PosId];
+    } else {
+      v = SocketMapNod[p.FaceId][0];
+    }
+    return true;
+  };
+  auto standard = [](uint32_t dl, uint32_t first, const TPort& p) { return first != 0 && dl == first + p.FaceId; };
+
+  // Bodies: devices, nodes, lamps and displays in list order.
+  for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
+    auto* obj = static_cast<PObj>(ObjList->Current());
+    if (!obj) continue;
+    const TObj& o = *obj;
+    if (o.Kind == KndLight || o.Kind == KndDisplay) {
+      DrawObject(obj);
+      mat.Forget();
+      continue;
+    }
+    if ((o.Kind != KndDevice && o.Kind != KndNode) || Concealed(o, FShowNodes)) continue;
+    uint32_t dl = o.ObjDL;
+    if (o.Kind == KndNode && dl != 0 && dl == NodeDL && NodeLodDL != 0) {
+      const int l = LodLevel(2 * NodeSize * scale.At(o.Pos), SphereLimits);
+      if (l < 0) continue;
+      dl = NodeLodDL + l;
+    }
+    glPushMatrix();
+    glTranslated(o.Pos.X, o.Pos.Y, o.Pos.Z);
+    if (o.Kind == KndNode) {
+      mat.Set(o.Color);
+      if (dl != o.ObjDL) mat.Shine(50);
+    }
+    if (o.IsSelected) Emission(o.Color.Emission);
+    Call(dl);
+    if (o.IsSelected) NoEmission();
+    glPopMatrix();
+    if (dl == o.ObjDL) mat.Forget();  // the object's own list sets its material
+  }
+
+  // Ports, then arrows: lit, shininess 80 throughout.
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool arrows = pass == 1;
+    for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
+      auto* obj = static_cast<PObj>(ObjList->Current());
+      if (!obj || (obj->Kind != KndDevice && obj->Kind != KndNode) || !obj->Mai || obj->Mai->PortList.IsEmpty()) continue;
+      const TObj& o = *obj;
+      const bool concealed = Concealed(o, FShowNodes);
+      if (concealed && !arrows) continue;
+      const double px = scale.At(o.Pos);
+      const int level = arrows ? LodLevel(2 * ArrowRadius * px, ConeLimits) : LodLevel(2 * PortRadius * px, ConeLimits);
+      if (level < 0) continue;
+      const uint32_t first = arrows ? ArrowLodDL : PortLodDL;
+      cList& ports = o.Mai->PortList;
+      glPushMatrix();
+      glTranslated(o.Pos.X, o.Pos.Y, o.Pos.Z);
+      for (ports.First(); !ports.Eof(); ports.Next()) {
+        const auto* p = static_cast<const TPort*>(ports.Current());
+        TVertex v;
+        if (!p || p->SocketOnly || (arrows && !p->ShowArrow) || !socket(o, *p, v)) continue;
+        const uint32_t own = arrows ? p->ArrDL : p->ObjDL;
+        const bool lod = standard(own, arrows ? ArrowsDL : PortsDL, *p) && first != 0;
+        glPushMatrix();
+        glTranslated(v.X, v.Y, v.Z);
+        if (arrows) {
+          const TExtColor& k = p->IsConnected && p->Wire ? p->Wire->Color : p->Color;
+          mat.Set(k);
+          if (lod) mat.Shine(80);
+          Emission(k.Emission);
+          Call(lod ? first + level * FaceCount + p->FaceId : own);
+          NoEmission();
+        } else {
+          mat.Set(p->Color);
+          if (lod) mat.Shine(80);
+          const bool glow = o.IsSelected || p->IsSelected;
+          if (glow) Emission(p->Color.Emission);
+          Call(lod ? first + level * FaceCount + p->FaceId : own);
+          if (glow) NoEmission();
+        }
+        if (!lod) mat.Forget();
+        glPopMatrix();
+      }
+      glPopMatrix();
+    }
+  }
+
+  // The dots of selected ports on objects in port selection.
+  for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
+    auto* obj = static_cast<PObj>(ObjList->Current());
+    if (!obj || !obj->Mai || !obj->Mai->SelectPort || Concealed(*obj, FShowNodes)) continue;
+    if (obj->Kind != KndDevice && obj->Kind != KndNode) continue;
+    cList& ports = obj->Mai->PortList;
+    for (ports.First(); !ports.Eof(); ports.Next()) {
+      const auto* p = static_cast<const TPort*>(ports.Current());
+      if (!p || !p->IsSelected) continue;
+      glPushMatrix();
+      glTranslated(p->Conn.X, p->Conn.Y, p->Conn.Z);
+      glEnable(GL_COLOR_MATERIAL);
+      glColor3f(p->Color.RGBA.R, p->Color.RGBA.G, p->Color.RGBA.B);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, p->Color.Specular);
+      Emission(p->Color.Emission);
+      Call(DotDL);
+      NoEmission();
+      glDisable(GL_COLOR_MATERIAL);
+      glPopMatrix();
+    }
+  }
+
+  // Labels: every leader line, then every text, lighting off once.
+  FrameTexts.Begin();
+  for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
+    auto* obj = static_cast<PObj>(ObjList->Current());
+    if (!obj || (obj->Kind != KndDevice && obj->Kind != KndNode)) continue;
+    const TObj& o = *obj;
+    const float rgb[3] = {o.Color.RGBA.R, o.Color.RGBA.G, o.Color.RGBA.B};
+    if (o.Mai && !Concealed(o, FShowNodes)) {
+      cList& ports = o.Mai->PortList;
+      for (ports.First(); !ports.Eof(); ports.Next()) {
+        const auto* p = static_cast<const TPort*>(ports.Current());
+        TVertex v;
+        if (!p || p->SocketOnly || p->Name.empty() || !socket(o, *p, v)) continue;
+        const TVertex axis = AxisVector(p->FaceId);
+        const TVertex l1 = VecAdd(v, VecScale(axis, PortHeight));
+        const TVertex l2 =
+            VecAdd(VecAdd(l1, TVertex{-PortHeight / 3, -PortHeight / 3, PortHeight / 3}), VecScale(axis, PortHeight));
+        const TVertex l3 = VecAdd(l2, VecScale(VecNormalize(l2), PortHeight));
+        FrameLeaders.Add(VecAdd(o.Pos, l1), VecAdd(o.Pos, l3));
+        const TVertex at = VecAdd(o.Pos, l3);
+        FrameTexts.Add(p->Name, at.X, at.Y, at.Z, rgb);
+      }
+    }
+    if (o.Name.empty() && o.Description.empty()) continue;
+    const double R = o.Rad, H = 2 * R;
+    const TVertex from = o.Kind == KndDevice ? TVertex{o.Pos.X + R, o.Pos.Y + R, o.Pos.Z + H} : o.Pos;
+    const TVertex at = o.Kind == KndDevice ? TVertex{o.Pos.X + H, o.Pos.Y + H, o.Pos.Z + H + R}
+                                           : TVertex{o.Pos.X + H, o.Pos.Y + H, o.Pos.Z + H};
+    FrameLeaders.Add(from, at);
+    if (!o.Name.empty()) FrameTexts.Add(o.Name, at.X, at.Y, at.Z, rgb);
+    if (!o.Description.empty()) FrameTexts.Add(o.Description, at.X, at.Y, at.Z - 20.0, rgb);
+  }
+  glDisable(GL_LIGHTING);
+  FrameLeaders.Draw();
+  FrameTexts.Flush();
+  glEnable(GL_LIGHTING);
 }
