@@ -244,6 +244,7 @@ void cWork::FreeSharedResources() {
   freeList(NodeLodDL, LodLevels);
   freeList(PortLodDL, LodLevels * FaceCount);
   freeList(ArrowLodDL, LodLevels * FaceCount);
+  freeList(DeviceLodDL, 4);
   auto freeTex = [](uint32_t& t) {
     if (t) {
       GLuint id = t;

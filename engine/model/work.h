@@ -380,6 +380,9 @@ class cWork {
   // and ArrowsDL; ports and arrows six per level, one per face.
   static constexpr int LodLevels = 4;
   uint32_t NodeLodDL = 0, PortLodDL = 0, ArrowLodDL = 0;
+  // A device's box with one square per face for far views, edge 2 standing on the origin (scaled by
+  // Rad), textured, one list per quarter turn of the texture; no material or texture of its own.
+  uint32_t DeviceLodDL = 0;
   uint32_t LogoTex = 0;  // 0: no logo
 
   // Socket positions on the faces of a device and of a node, relative to the object's Pos.
@@ -465,6 +468,11 @@ class cWork {
   uint32_t FQuestTex = 0;
   bool FQuestTried = false;
 };
+
+// The material of every device's box.
+inline constexpr float DeviceDiffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f}, DeviceAmbient[4] = {0.3f, 0.3f, 0.3f, 1.0f},
+                       DeviceSpecular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+inline constexpr float DeviceShininess = 50.0f;
 
 // Wire path geometry (work_wires.cpp): stateless.
 inline constexpr double WireStandOff = 50.0;    // straight run out of a port facing the same way

@@ -233,6 +233,12 @@ void cWork::BuildSharedLists() {
     }
   }
   gluDeleteQuadric(q);
+  DeviceLodDL = glGenLists(4);
+  for (int r = 0; r < 4; ++r) {
+    glNewList(DeviceLodDL + r, GL_COMPILE);
+    DrawCube(true, static_cast<uint8_t>(r), 1.0, 2.0);
+    glEndList();
+  }
 }
 
 bool cWork::IsSharedList(uint32_t DL) const {
@@ -241,7 +247,7 @@ bool cWork::IsSharedList(uint32_t DL) const {
   return in(MarkPointDL, 1) || in(NodeDL, 1) || in(PortsDL, FaceCount) || in(ArrowsDL, FaceCount) ||
          in(DotDL, 1) || in(DiskDL, 1) || in(HaloDL, 1) || in(WireCubeDL, 1) || in(DiskCubeDL, 1) ||
          in(ShadowDL, 1) || in(LogoDL, 1) || in(NodeLodDL, LodLevels) || in(PortLodDL, LodLevels * FaceCount) ||
-         in(ArrowLodDL, LodLevels * FaceCount);
+         in(ArrowLodDL, LodLevels * FaceCount) || in(DeviceLodDL, 4);
 }
 
 // ---- Shadow rules

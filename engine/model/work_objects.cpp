@@ -132,9 +132,7 @@ uint32_t cWork::BuildDeviceList(uint32_t UID, uint8_t TexRot, double Size) {
   }
   glNewList(dl, GL_COMPILE);
   glEnable(GL_TEXTURE_2D);
-  const float diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f}, ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f},
-              specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
-  SetMaterial(GL_FRONT_AND_BACK, diffuse, ambient, specular, 50.0f);
+  SetMaterial(GL_FRONT_AND_BACK, DeviceDiffuse, DeviceAmbient, DeviceSpecular, DeviceShininess);
   glBindTexture(GL_TEXTURE_2D, tex);
   DrawCube(true, TexRot, Size, DeviceTile);
   glDisable(GL_TEXTURE_2D);

@@ -95,6 +95,8 @@ int LodLevel(double Diameter, const double (&Limits)[cWork::LodLevels - 1]) {
 }
 constexpr double SphereLimits[cWork::LodLevels - 1] = {6, 12, 24};
 constexpr double ConeLimits[cWork::LodLevels - 1] = {6, 12, 20};
+// A device box narrower than this many pixels is drawn with one square per face.
+constexpr double DeviceLodLimit = 32;
 
 // The material last set in the batched pass, so that an unchanged one is not set again.
 class TMaterialCache {
@@ -150,6 +152,7 @@ struct TLeaders {
 // The labels of the frame, kept between frames so that their buffers are reused.
 TLeaders FrameLeaders;
 TTextBatch FrameTexts;
+std::vector<std::pair<uint32_t, PObj>> FarDevices;  // texture, device
 
 }  // namespace
 
@@ -419,6 +422,12 @@ void cWork::DrawObjects() {
       continue;
     }
     if ((o.Kind != KndDevice && o.Kind != KndNode) || Concealed(o, FShowNodes)) continue;
+    if (o.Kind == KndDevice && !o.IsSelected && o.ObjDL != 0 && DeviceLodDL != 0 && o.TexRot < 4 &&
+        2 * o.Rad * scale.At(o.Pos) < DeviceLodLimit) {
+      const auto t = FDevTex.find(o.UID);
+      FarDevices.emplace_back(t != FDevTex.end() && t->second.Tex != 0 ? t->second.Tex : FQuestTex, obj);
+      continue;
+    }
     uint32_t dl = o.ObjDL;
     if (o.Kind == KndNode && dl != 0 && dl == NodeDL && NodeLodDL != 0) {
       const int l = LodLevel(2 * NodeSize * scale.At(o.Pos), SphereLimits);
@@ -436,6 +445,31 @@ void cWork::DrawObjects() {
     if (o.IsSelected) NoEmission();
     glPopMatrix();
     if (dl == o.ObjDL) mat.Forget();  // the object's own list sets its material
+  }
+
+  // Far devices, by texture: their one material set once.
+  if (!FarDevices.empty()) {
+    std::stable_sort(FarDevices.begin(), FarDevices.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    SetMaterial(GL_FRONT_AND_BACK, DeviceDiffuse, DeviceAmbient, DeviceSpecular, DeviceShininess);
+    mat.Forget();
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_RESCALE_NORMAL);  // the unit box is scaled evenly by Rad
+    uint32_t bound = 0;
+    bool first = true;
+    for (const auto& [tex, obj] : FarDevices) {
+      if (first || tex != bound) glBindTexture(GL_TEXTURE_2D, tex);
+      bound = tex;
+      first = false;
+      glPushMatrix();
+      glTranslated(obj->Pos.X, obj->Pos.Y, obj->Pos.Z);
+      glScaled(obj->Rad, obj->Rad, obj->Rad);
+      glCallList(DeviceLodDL + obj->TexRot);
+      glPopMatrix();
+    }
+    glPopAttrib();
+    FarDevices.clear();
   }
 
   // Ports, then arrows: lit, shininess 80 throughout.
