@@ -7,12 +7,16 @@
 //     wires, labels, the translucent pass) as the GL commands of one frame recorded once into a
 //     display list and replayed, what the frame's own drawing costs the GL without any of the
 //     scene's walking,
+//   - a single batched draw of the same triangles: the frame's polygons and lines as OpenGL's
+//     feedback gives them (window coordinates, lit colours, after clipping) drawn as one array of
+//     triangles and one of lines, untextured, the cost of those primitives with no state change,
 //   - plain boxes: 12,000 lit boxes of the objects' sizes in one display list, the floor of what
 //     any frame of this many objects costs here,
 //   - the picking pass alone,
 //   - the scene's wire pass alone (every wire in its colour and line style) against the same
 //     points as bare line strips with the same blending and smoothing,
-// and prints the ratios full / bare, full / plain boxes, picking / full and wire pass / bare wires.
+// and prints the ratios full / bare, bare / single draw, full / plain boxes, picking / full and
+// wire pass / bare wires.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -44,6 +48,8 @@ cSelection* Layer = nullptr;
 TGlView View;
 uint32_t FairDL = 0;   // one frame's commands, recorded
 uint32_t BoxesDL = 0;  // the plain boxes
+// The frame's primitives in window coordinates: x, y, -depth, r, g, b, a per vertex.
+std::vector<float> SingleTris, SingleLines;
 std::vector<std::vector<TVertex>> BareWires;
 
 // The middle-row socket j (0..4) of a face.
@@ -100,6 +106,70 @@ void BuildBoxes() {
     Box(*static_cast<PObj>(Scene->ObjList->Current()));
   glEnd();
   glEndList();
+}
+
+// Records one frame's primitives through feedback; false when the buffer could not hold them.
+bool CaptureFrame() {
+  for (size_t size = size_t(1) << 24; size <= (size_t(1) << 28); size *= 2) {
+    std::vector<float> buf(size);
+    glFeedbackBuffer(static_cast<GLsizei>(size), GL_3D_COLOR, buf.data());
+    glRenderMode(GL_FEEDBACK);
+    BenchFrameSetup(kW, kH);
+    Scene->Draw();
+    const GLint n = glRenderMode(GL_RENDER);
+    if (n < 0) continue;  // overflow: a larger buffer
+    auto vertex = [&](std::vector<float>& out, GLint at) {
+      out.insert(out.end(), {buf[at], buf[at + 1], -buf[at + 2], buf[at + 3], buf[at + 4], buf[at + 5], buf[at + 6]});
+    };
+    constexpr int kV = 7;
+    for (GLint i = 0; i < n;) {
+      const auto token = static_cast<GLint>(buf[i++]);
+      if (token == GL_POLYGON_TOKEN) {
+        const auto count = static_cast<GLint>(buf[i++]);
+        for (GLint k = 1; k + 1 < count; ++k) {  // a fan of triangles
+          vertex(SingleTris, i);
+          vertex(SingleTris, i + k * kV);
+          vertex(SingleTris, i + (k + 1) * kV);
+        }
+        i += count * kV;
+      } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+        vertex(SingleLines, i);
+        vertex(SingleLines, i + kV);
+        i += 2 * kV;
+      } else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
+                 token == GL_COPY_PIXEL_TOKEN) {
+        i += kV;
+      } else if (token == GL_PASS_THROUGH_TOKEN) {
+        i += 1;
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
+void DrawSingle() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, kW, 0, kH, 0, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 7 * sizeof(float), SingleTris.data());
+  glColorPointer(4, GL_FLOAT, 7 * sizeof(float), SingleTris.data() + 3);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(SingleTris.size() / 7));
+  glVertexPointer(3, GL_FLOAT, 7 * sizeof(float), SingleLines.data());
+  glColorPointer(4, GL_FLOAT, 7 * sizeof(float), SingleLines.data() + 3);
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(SingleLines.size() / 7));
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_LIGHTING);
 }
 
 void BuildScene() {
@@ -168,6 +238,7 @@ void BuildScene() {
   Scene->Draw();
   glEndList();
   BuildBoxes();
+  if (!CaptureFrame()) std::fprintf(stderr, "the frame's primitives do not fit a feedback buffer\n");
 }
 
 void BM_FullFrame(benchmark::State& state) {
@@ -188,6 +259,21 @@ void BM_BareLists(benchmark::State& state) {
     glCallList(FairDL);
     glFinish();
   }
+}
+
+void BM_SingleDraw(benchmark::State& state) {
+  if (SingleTris.empty()) {
+    state.SkipWithError("no primitives captured");
+    return;
+  }
+  BenchFrameSetup(kW, kH);
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawSingle();
+    glFinish();
+  }
+  state.counters["triangles"] = double(SingleTris.size() / 21);
+  state.counters["lines"] = double(SingleLines.size() / 14);
 }
 
 void BM_PlainBoxes(benchmark::State& state) {
@@ -231,6 +317,7 @@ void BM_PickingOnly(benchmark::State& state) {
 
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLists)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainBoxes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickingOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WirePass)->Unit(benchmark::kMillisecond);
@@ -253,6 +340,8 @@ int main(int argc, char** argv) {
                pick = reporter.Ms["BM_PickingOnly"];
   if (full > 0 && bare > 0)
     std::printf("full frame / bare lists: %.2f\npicking / full frame: %.3f\n", full / bare, pick / full);
+  const double single = reporter.Ms["BM_SingleDraw"];
+  if (bare > 0 && single > 0) std::printf("bare lists / single draw: %.2f\n", bare / single);
   const double boxes = reporter.Ms["BM_PlainBoxes"];
   if (full > 0 && boxes > 0) std::printf("full frame / plain boxes: %.2f\n", full / boxes);
   const double wirePass = reporter.Ms["BM_WirePass"], bareWires = reporter.Ms["BM_BareWires"];
