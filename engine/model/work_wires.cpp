@@ -313,32 +313,31 @@ void WireStrip(const TWire& w) {
 
 void cWork::DrawWires() {
   if (!WireList || WireList->IsEmpty()) return;
-  // The state of DrawWire, set once for the whole pass; only the stipple changes between wires.
+  // The state of DrawWire, set once for the whole pass; the wires go in groups of one line style
+  // (0 to 4, an unknown style drawn as 1), so the stipple changes at most once per style.
   glDisable(GL_LIGHTING);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_LINE_SMOOTH);
   glPushAttrib(GL_LINE_BIT);
-  int curFactor = -1;
-  uint16_t curPattern = 0;
-  bool stippling = false;
-  for (WireList->First(); !WireList->Eof(); WireList->Next()) {
-    const auto* w = static_cast<const TWire*>(WireList->Current());
-    if (!w) continue;
-    int factor = 0;
-    uint16_t pattern = 0;
-    const bool stippled = WireStipple(w->TypeId, factor, pattern);
-    if (stippled != stippling) {
-      if (stippled) glEnable(GL_LINE_STIPPLE);
-      else glDisable(GL_LINE_STIPPLE);
-      stippling = stippled;
+  for (uint8_t style = 0; style <= 4; ++style) {
+    bool begun = false;
+    for (WireList->First(); !WireList->Eof(); WireList->Next()) {
+      const auto* w = static_cast<const TWire*>(WireList->Current());
+      if (!w || (w->TypeId <= 4 ? w->TypeId : 1) != style) continue;
+      if (!begun) {
+        int factor = 0;
+        uint16_t pattern = 0;
+        if (WireStipple(style, factor, pattern)) {
+          glEnable(GL_LINE_STIPPLE);
+          glLineStipple(factor, pattern);
+        } else {
+          glDisable(GL_LINE_STIPPLE);
+        }
+        begun = true;
+      }
+      WireStrip(*w);
     }
-    if (stippled && (factor != curFactor || pattern != curPattern)) {
-      glLineStipple(factor, pattern);
-      curFactor = factor;
-      curPattern = pattern;
-    }
-    WireStrip(*w);
   }
   glPopAttrib();
   glDisable(GL_LINE_SMOOTH);
