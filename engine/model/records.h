@@ -126,6 +126,7 @@ uint16_t DrawFreeId(const TIdInUse& inUse, std::mt19937& rng);
 // ---- Records.
 
 struct TFloor;
+class TFloorMesh;  // engine/model/floor_mesh.h
 struct TObj;
 struct TMai;
 struct TPort;
@@ -157,7 +158,8 @@ struct TFloor {
   std::string Name;         // label at the floor's corner; may be empty
   uint16_t Id = 0;
   std::string Description;  // second label line
-  uint32_t ObjDL = 0;       // display list of the slab
+  uint32_t ObjDL = 0;       // display list of the slab's corner guides and its faces' state
+  std::shared_ptr<TFloorMesh> Mesh;  // the slab's faces, drawn after ObjDL
   TVertex Center;           // centre of the top face; Z >= 0
   int32_t Width = 0;        // along X, a multiple of 10
   int32_t Height = 0;       // along Y, a multiple of 10

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/gl/colors.h"
 #include "engine/gl/font.h"
 #include "engine/gl/gl.h"
+#include "engine/model/floor_mesh.h"
 #include "engine/model/work.h"
 #include "engine/view/selection.h"
 
@@ -20,6 +22,123 @@ bool Finite(const TVertex& v) { return std::isfinite(v.X) && std::isfinite(v.Y) 
 int MeshCells(int side) {
   const int n = static_cast<int>(side / FloorGrid);
   return std::min(n, MaxFloorMeshCells);
+}
+
+// The texture repeats every 200 units whatever the cell size.
+constexpr double TexPerUnit = 0.05 / FloorGrid;
+
+// The implementation's largest texture anisotropy, capped at 8; 0 without anisotropic filtering.
+float FloorAnisotropy() {
+  float aniso = 0.0f;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &aniso);
+  if (glGetError() != GL_NO_ERROR || aniso < 1.0f) return 0.0f;
+  return std::min(aniso, 8.0f);
+}
+
+// The current model frame seen from eye coordinates: the inverse of the modelview matrix.
+struct TModelFrame {
+  double Inv[3][3] = {};  // of the modelview's 3 x 3 part
+  double T[3] = {};       // the modelview's translation
+  bool Ok = false;
+  bool KeepsWinding = false;  // no mirror
+
+  TModelFrame() {
+    GLdouble m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);  // column-major
+    const double a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6], k = m[10];
+    const double det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+    if (!std::isfinite(det) || det == 0.0) return;
+    const double inv[3][3] = {{e * k - f * h, c * h - b * k, b * f - c * e},
+                              {f * g - d * k, a * k - c * g, c * d - a * f},
+                              {d * h - e * g, b * g - a * h, a * e - b * d}};
+    for (int r = 0; r < 3; ++r)
+      for (int col = 0; col < 3; ++col) Inv[r][col] = inv[r][col] / det;
+    T[0] = m[12];
+    T[1] = m[13];
+    T[2] = m[14];
+    Ok = true;
+    KeepsWinding = det > 0.0;
+  }
+  // A point given in eye coordinates, in the model frame.
+  TVertex Point(double x, double y, double z) const {
+    const double p[3] = {x - T[0], y - T[1], z - T[2]};
+    return {Inv[0][0] * p[0] + Inv[0][1] * p[1] + Inv[0][2] * p[2],
+            Inv[1][0] * p[0] + Inv[1][1] * p[1] + Inv[1][2] * p[2],
+            Inv[2][0] * p[0] + Inv[2][1] * p[1] + Inv[2][2] * p[2]};
+  }
+};
+
+// Back faces are culled with counter-clockwise front faces, as the frame sets it up.
+bool CullsBackFaces() {
+  if (!glIsEnabled(GL_CULL_FACE)) return false;
+  GLint mode = 0, front = 0;
+  glGetIntegerv(GL_CULL_FACE_MODE, &mode);
+  glGetIntegerv(GL_FRONT_FACE, &front);
+  return mode == GL_BACK && front == GL_CCW;
+}
+
+// The lights that are on, in the model frame. A directional light stands in as a light far away
+// in its direction that does not fade.
+void LightsInModel(const TModelFrame& frame, std::vector<TFloorLight>& lights) {
+  lights.clear();
+  if (!glIsEnabled(GL_LIGHTING)) return;
+  constexpr double Far = 1.0e7;
+  const TVertex eye = frame.Point(0, 0, 0);
+  GLint count = 8;
+  glGetIntegerv(GL_MAX_LIGHTS, &count);
+  for (int i = 0; i < count; ++i) {
+    const GLenum id = GL_LIGHT0 + i;
+    if (!glIsEnabled(id)) continue;
+    GLfloat p[4], spec[4], kc = 1, kl = 0, kq = 0;
+    glGetLightfv(id, GL_POSITION, p);  // eye coordinates
+    glGetLightfv(id, GL_SPECULAR, spec);
+    TFloorLight l;
+    if (p[3] != 0.0f) {
+      glGetLightfv(id, GL_CONSTANT_ATTENUATION, &kc);
+      glGetLightfv(id, GL_LINEAR_ATTENUATION, &kl);
+      glGetLightfv(id, GL_QUADRATIC_ATTENUATION, &kq);
+      l.Pos = frame.Point(p[0] / p[3], p[1] / p[3], p[2] / p[3]);
+      l.Kc = kc;
+      l.Kl = kl;
+      l.Kq = kq;
+    } else {
+      // Towards the light, turned into the model frame (the eye is the image of the origin).
+      const TVertex at = frame.Point(p[0], p[1], p[2]);
+      const TVertex dir{at.X - eye.X, at.Y - eye.Y, at.Z - eye.Z};
+      const double n = std::sqrt(dir.X * dir.X + dir.Y * dir.Y + dir.Z * dir.Z);
+      if (!(n > 0.0)) continue;
+      l.Pos = {eye.X + dir.X / n * Far, eye.Y + dir.Y / n * Far, eye.Z + dir.Z / n * Far};
+    }
+    l.Specular = std::max({spec[0], spec[1], spec[2], 0.0f});
+    lights.push_back(l);
+  }
+}
+
+// The slab's faces after its list: the top with the texture's anisotropy, the bottom without, then
+// the sides in the floor's colour. A face the culling would drop whole is not sent.
+void DrawSlab(const TFloor& f, TFloorMesh& mesh) {
+  glPushMatrix();
+  glTranslated(f.Center.X - f.Width / 2.0, f.Center.Y - f.Height / 2.0, f.Center.Z);
+  const TModelFrame frame;
+  static thread_local std::vector<TFloorLight> lights;
+  lights.clear();
+  if (frame.Ok) LightsInModel(frame, lights);
+  TVertex eye = frame.Ok ? frame.Point(0, 0, 0) : TVertex{};
+  const bool cull = frame.Ok && frame.KeepsWinding && CullsBackFaces();
+  if (mesh.Anisotropy >= 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, mesh.Anisotropy);
+  if (!(cull && eye.Z <= 0.0)) mesh.DrawFace(true, eye, lights, !frame.Ok);
+  if (mesh.Anisotropy >= 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+  glTranslated(0, 0, -FloorThickness);
+  eye.Z += FloorThickness;
+  for (TFloorLight& l : lights) l.Pos.Z += FloorThickness;
+  if (!(cull && eye.Z >= 0.0)) mesh.DrawFace(false, eye, lights, !frame.Ok);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_COLOR_MATERIAL);
+  mesh.DrawSides();
+  glDisable(GL_COLOR_MATERIAL);
+  glPopMatrix();
 }
 
 // A point counts as standing on a floor top this close below it: a floor moved by no more than
@@ -127,6 +246,9 @@ TFloorResult cWork::CreateFloor(bool UpdateOnly, TVertex Loc, int w, int h, int 
   }
   if (!isNew) FreeOwnedList(floor->ObjDL);
   floor->ObjDL = BuildFloorList(floor->Center, floor->Width, floor->Height, floor->TextureId, floor->Color.RGBA);
+  floor->Mesh = std::make_shared<TFloorMesh>(floor->Width, floor->Height, MeshCells(floor->Width),
+                                             MeshCells(floor->Height), TexPerUnit);
+  floor->Mesh->Anisotropy = FloorAnisotropy();
 
   if (isNew) {
     FloorList->Add(floor);
@@ -273,14 +395,6 @@ uint32_t cWork::BuildFloorList(const TVertex& Center, int Width, int Height, uin
   const double x0 = Center.X - Width / 2.0, y0 = Center.Y - Height / 2.0;
   const double x1 = x0 + Width, y1 = y0 + Height, z = Center.Z;
 
-  // Anisotropic filtering where the implementation has it (at most 8).
-  float aniso = 0.0f;
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &aniso);
-  const bool hasAniso = glGetError() == GL_NO_ERROR && aniso >= 1.0f;
-  aniso = std::min(aniso, 8.0f);
-
   const uint32_t dl = glGenLists(1);
   glNewList(dl, GL_COMPILE);
 
@@ -315,73 +429,7 @@ uint32_t cWork::BuildFloorList(const TVertex& Center, int Width, int Height, uin
   SetMaterial(GL_FRONT_AND_BACK, diffuse, ambient, specular, 50.0f);
   glColor3f(Color.R, Color.G, Color.B);
   glBindTexture(GL_TEXTURE_2D, FloorTex[TextureId]);
-  if (hasAniso) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso);
-
-  glPushMatrix();
-  glTranslated(x0, y0, z);
-  // Top and bottom: a grid of FloorGrid cells (larger ones on a huge floor); the texture repeats
-  // every 200 units whatever the cell size.
-  const int nx = MeshCells(Width), ny = MeshCells(Height);
-  const double cw = nx > 0 ? double(Width) / nx : 0.0, ch = ny > 0 ? double(Height) / ny : 0.0;
-  constexpr double texPerUnit = 0.05 / FloorGrid;
-  auto grid = [&](bool top) {
-    for (int i = 0; i < nx; ++i) {
-      const double xa = i * cw, xb = (i + 1) * cw;
-      glBegin(GL_TRIANGLE_STRIP);
-      for (int j = 0; j <= ny; ++j) {
-        const double y = j * ch;
-        glNormal3d(0, 0, top ? 1 : -1);
-        if (top) {
-          glTexCoord2d(xa * texPerUnit, y * texPerUnit);
-          glVertex3d(xa, y, 0);
-          glTexCoord2d(xb * texPerUnit, y * texPerUnit);
-          glVertex3d(xb, y, 0);
-        } else {
-          glTexCoord2d(xb * texPerUnit, y * texPerUnit);
-          glVertex3d(xb, y, 0);
-          glTexCoord2d(xa * texPerUnit, y * texPerUnit);
-          glVertex3d(xa, y, 0);
-        }
-      }
-      glEnd();
-    }
-  };
-  grid(true);
-  if (hasAniso) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
-  glTranslated(0, 0, -FloorThickness);
-  grid(false);
-
-  // Sides in the floor's colour, one FloorThickness tall, in cells of FloorThickness along them.
-  glDisable(GL_TEXTURE_2D);
-  glEnable(GL_COLOR_MATERIAL);
-  const double t = FloorThickness;
-  const int sx = static_cast<int>(Width / FloorThickness), sy = static_cast<int>(Height / FloorThickness);
-  auto side = [&](int cells, double len, double nxv, double nyv, auto point) {
-    if (cells <= 0) return;
-    const double step = len / cells;
-    glBegin(GL_QUADS);
-    glNormal3d(nxv, nyv, 0);
-    for (int k = 0; k < cells; ++k) {
-      const double a = k * step, b = (k + 1) * step;
-      point(a, 0.0);
-      point(b, 0.0);
-      point(b, t);
-      point(a, t);
-    }
-    glEnd();
-  };
-  const double W = Width, H = Height;
-  // -Y face: x grows to the right seen from outside.
-  side(sx, W, 0, -1, [](double s, double zz) { glVertex3d(s, 0, zz); });
-  // -X face: seen from -X, +Y is to the left, so walk Y downwards.
-  side(sy, H, -1, 0, [H](double s, double zz) { glVertex3d(0, H - s, zz); });
-  // +X face: seen from +X, +Y is to the right.
-  side(sy, H, 1, 0, [W](double s, double zz) { glVertex3d(W, s, zz); });
-  // +Y face: seen from +Y, +X is to the left.
-  side(sx, W, 0, 1, [W, H](double s, double zz) { glVertex3d(W - s, H, zz); });
-  glDisable(GL_COLOR_MATERIAL);
-  glPopMatrix();
-
+  // The faces follow from the floor's mesh (DrawSlab), which leaves texturing off.
   glEndList();
   return dl;
 }
@@ -391,6 +439,7 @@ void cWork::DrawFloor(PFloor Floor) {
   glPushMatrix();
   if (Floor->IsSelected) glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, Floor->Color.Emission);
   glCallList(Floor->ObjDL);
+  if (Floor->Mesh) DrawSlab(*Floor, *Floor->Mesh);
   if (Floor->IsSelected) glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, MatNoEmission);
   glPopMatrix();
 
