@@ -58,7 +58,7 @@ constexpr bool FloorResultOk(TFloorResult r) {
 inline constexpr int MaxFloorSide = static_cast<int>(2 * WorldLimit);
 // Most mesh cells along one side of a floor's top and bottom face. Up to this many the cells are
 // FloorGrid wide; a larger floor gets proportionally larger cells (the texture still repeats every
-// 200 units), so a huge floor costs a bounded display list.
+// 200 units), so a huge floor costs a bounded mesh.
 inline constexpr int MaxFloorMeshCells = 512;
 
 // How the scene reaches the main window. Every member may be left empty.

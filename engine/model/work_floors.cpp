@@ -127,6 +127,12 @@ void DrawSlab(const TFloor& f, TFloorMesh& mesh) {
   if (frame.Ok) LightsInModel(frame, lights);
   TVertex eye = frame.Ok ? frame.Point(0, 0, 0) : TVertex{};
   const bool cull = frame.Ok && frame.KeepsWinding && CullsBackFaces();
+  // The faces come from client arrays: whatever array state the frame has is put back after them.
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glClientActiveTexture(GL_TEXTURE0);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
   if (mesh.Anisotropy >= 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, mesh.Anisotropy);
   if (!(cull && eye.Z <= 0.0)) mesh.DrawFace(true, eye, lights, !frame.Ok);
   if (mesh.Anisotropy >= 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
@@ -138,6 +144,7 @@ void DrawSlab(const TFloor& f, TFloorMesh& mesh) {
   glEnable(GL_COLOR_MATERIAL);
   mesh.DrawSides();
   glDisable(GL_COLOR_MATERIAL);
+  glPopClientAttrib();
   glPopMatrix();
 }
 
