@@ -1,0 +1,4 @@
+#pragma once
+// The view's fixed OpenGL state and its lights, set once when its context is made: light 0 follows
+// the camera, 1..7 are the scene's lamps. The context must be current.
+void SetFixedGlState();
