@@ -1,12 +1,8 @@
 #include "engine/model/records.h"
 
-void FreeWirePoints(TWire& wire) {
-  for (wire.Points.First(); !wire.Points.Eof(); wire.Points.Next())
-    delete static_cast<TVertex*>(wire.Points.Current());
-  wire.Points.Clear();
-}
+void FreeWirePoints(TWire& wire) { wire.Points.Clear(); }
 
-TWire::~TWire() { FreeWirePoints(*this); }
+TWire::~TWire() = default;
 
 uint16_t DrawFreeId(const TIdInUse& inUse, std::mt19937& rng) {
   std::uniform_int_distribution<uint32_t> draw(0, MaxId - MinId);

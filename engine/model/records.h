@@ -13,6 +13,7 @@
 
 #include "engine/gl/types.h"
 #include "engine/model/list.h"
+#include "engine/model/point_list.h"
 
 // ---- Enumerations. Ordinals are stored as bytes (picking shapes, editing modes, files): never
 // reorder or insert.
@@ -136,6 +137,7 @@ struct TLig;
 struct TDis;
 struct TShadow;
 struct TVid;  // one video display, created and freed by the video manager
+struct TSolid;  // a picking shape, owned by the picking layer
 
 using PFloor = TFloor*;
 using PObj = TObj*;
@@ -209,6 +211,7 @@ struct TPort {
   TVertex Conn;              // socket position moved PortHeight out of the face
   PWire Wire = nullptr;      // the wire ending here when IsConnected; not owned
   bool SocketOnly = false;   // a placeholder on a free socket: never connected, counted or saved
+  TSolid* Shape = nullptr;   // its picking sphere; the picking layer clears it when the shape goes
 };
 
 // A cable between two ports (WireList).
@@ -219,7 +222,8 @@ struct TWire {
   PPort Prt2 = nullptr;  // not owned
   uint8_t TypeId = 0;    // line style: 0 solid, 1..4 stipples
   bool ReversePath = false;
-  cList Points;  // separately allocated TVertex, owned by the wire (FreeWirePoints)
+  cPointList Points;  // the polyline; its memory is reused by every re-routing
+  bool RouteMark = false;  // collected for this drag step's re-routing
 
   TWire() = default;
   TWire(const TWire&) = delete;
@@ -227,7 +231,7 @@ struct TWire {
   ~TWire();
 };
 
-// Frees every point of the wire's polyline and empties Points.
+// Empties the wire's polyline.
 void FreeWirePoints(TWire& wire);
 
 // A logical link between two objects (LinkList); refers to them by identifier.
@@ -285,6 +289,7 @@ struct TObj {
   uint16_t FloorId = 0;  // floor below; 0 when none
   uint32_t ObjDL = 0;
   TExtColor Color;
+  TSolid* Shape = nullptr;  // its picking shape; the picking layer clears it when the shape goes
   // Owned parts. The scene frees them explicitly in its delete order (ports and wires before Mai,
   // the light slot or video released before Lig or Dis); owning them here means an object can never
   // leak or double-free them.

@@ -436,6 +436,7 @@ class cWork {
   void ReleaseDevTexture(uint32_t UID);
   void FreeDevTextures();
   // After an object moved: its FloorId follows the floor below, its shape and shadow follow it.
+  // Without RouteWires its wires are not routed but gathered in FTouchedWires (MovePorts).
   void ObjectMoved(PObj Obj, bool RouteWires = true);
   // Moves each object as ObjectMoved does, then re-routes every wire that touches them once, after all
   // have moved (a wire between two moved objects would otherwise be routed twice).
@@ -448,6 +449,10 @@ class cWork {
   void DisplacementOverlay();
   // Ports and wires
   void FreePort(PPort Port);  // its shape, references to it and the record; not its list node
+  void PlacePort(const TObj& Obj, TPort& Port) const;  // Conn from the object's position
+  // UpdateConnPoints and UpdatePortShapes in one walk; each wire met is marked (RouteMark) and
+  // appended to FTouchedWires once, to be routed after all moved objects.
+  void MovePorts(PObj Obj);
   void PortShape(PPort Port);  // registers the port's picking sphere at its Conn
   void ReindexWireId(uint16_t Id);
   void FreeAllWires();  // every wire, its ports left unconnected
@@ -465,6 +470,7 @@ class cWork {
     int Refs = 0;
   };
   std::unordered_map<uint32_t, TDevTex> FDevTex;  // by device type
+  std::vector<PWire> FTouchedWires;  // ObjectsMoved's wires of one step; kept to reuse its memory
   uint32_t FQuestTex = 0;
   bool FQuestTried = false;
 };
@@ -477,11 +483,10 @@ inline constexpr float DeviceShininess = 50.0f;
 // Wire path geometry (work_wires.cpp): stateless.
 inline constexpr double WireStandOff = 50.0;    // straight run out of a port facing the same way
 inline constexpr double WireCornerTol = 0.25;   // points this close in X, Y and Z are one point
-// Appends to Points (each a new TVertex) the polyline from P1, leaving along D1, to P2, entered
-// along -D2.
-void BuildWirePath(const TVertex& P1, const TVertex& D1, const TVertex& P2, const TVertex& D2, cList* Points);
+// Appends to Points the polyline from P1, leaving along D1, to P2, entered along -D2.
+void BuildWirePath(const TVertex& P1, const TVertex& D1, const TVertex& P2, const TVertex& D2, cPointList* Points);
 // Appends at most one corner between A and B: horizontal at A's height first, then vertical.
-void AddCornerPoints(const TVertex& A, const TVertex& B, cList* Points);
+void AddCornerPoints(const TVertex& A, const TVertex& B, cPointList* Points);
 // Line stipple of a wire or link style: false for the solid style 0.
 bool WireStipple(uint8_t TypeId, int& Factor, uint16_t& Pattern);
 

@@ -228,7 +228,7 @@ PObj cWork::CreateDisplay(bool UpdateOnly, TVertex Loc, double Ang, bool SelfIll
   const TShapeSphere shape = DisplayShape(obj->Pos);
   if (isNew) {
     CreateShadow(obj);
-    if (Selection) Selection->AddObject(obj, KndDisplay, true, cSelection::CreateDetectionShape(shape));
+    if (Selection) Selection->AddObject(obj, KndDisplay, true, cSelection::CreateDetectionShape(shape), &obj->Shape);
   } else {
     SelListRemove(obj);
     FreeOwnedList(obj->ObjDL);

@@ -96,7 +96,7 @@ PObj cWork::CreateLight(bool UpdateOnly, bool Active, int ColorId, TVertex Loc, 
   if (isNew) {
     CreateShadow(obj);
     g.Index = 0;
-    if (Selection) Selection->AddObject(obj, KndLight, true, cSelection::CreateDetectionShape(shape));
+    if (Selection) Selection->AddObject(obj, KndLight, true, cSelection::CreateDetectionShape(shape), &obj->Shape);
   } else {
     if (Selection) Selection->UpdateDetectionShape(shape, obj);
     UpdateShadow(obj);

@@ -196,7 +196,7 @@ void cWork::FinishCreateObject(PObj Obj, bool IsNew, int SocksPerFace, const TSh
     for (auto& face : m.UsedSockets) std::fill(std::begin(face), std::end(face), false);
     std::fill(std::begin(m.ShowSockets), std::end(m.ShowSockets), false);
     m.SelectFace = m.SelectPort = false;
-    if (Selection) Selection->AddObject(Obj, Obj->Kind, true, cSelection::CreateDetectionShape(Shape));
+    if (Selection) Selection->AddObject(Obj, Obj->Kind, true, cSelection::CreateDetectionShape(Shape), &Obj->Shape);
   } else {
     // An update leaves the selection: the record says unselected, so the list must too.
     SelListRemove(Obj);
@@ -357,31 +357,29 @@ void cWork::SetSelected(PObj Obj, bool Sel) {
 }
 
 void cWork::ObjectsMoved(const std::vector<PObj>& Objs) {
+  // Each touched wire once: the first end met marks it, and routing clears the mark again.
+  FTouchedWires.clear();
   for (PObj o : Objs) ObjectMoved(o, false);
-  std::vector<PWire> wires;
-  for (PObj o : Objs) {
-    if (!o || !o->Mai) continue;
-    cList& ports = o->Mai->PortList;
-    for (ports.First(); !ports.Eof(); ports.Next()) {
-      auto* p = static_cast<PPort>(ports.Current());
-      if (p && !p->SocketOnly && p->IsConnected && p->Wire) wires.push_back(p->Wire);
-    }
+  for (PWire w : FTouchedWires) {
+    w->RouteMark = false;
+    RouteWire(w);
   }
-  std::sort(wires.begin(), wires.end());
-  wires.erase(std::unique(wires.begin(), wires.end()), wires.end());
-  for (PWire w : wires) RouteWire(w);
 }
 
 void cWork::ObjectMoved(PObj Obj, bool RouteWires) {
   if (!Obj) return;
   // Ports and their wires come along.
   if (Obj->Mai) {
-    UpdateConnPoints(Obj, RouteWires);
-    UpdatePortShapes(Obj);
+    if (RouteWires) {
+      UpdateConnPoints(Obj, true);
+      UpdatePortShapes(Obj);
+    } else {
+      MovePorts(Obj);
+    }
   }
   // A lamp's light moves with it.
   if (Obj->Lig) UpdateLight(Obj);
   if (PFloor below = FindLowerFloor(Obj, Obj->Kind)) Obj->FloorId = below->Id;
-  if (Selection) Selection->UpdateObjectPos(Obj->Pos, Obj);
+  cSelection::UpdateSolidPos(Obj->Pos, Obj->Shape);
   UpdateShadow(Obj);
 }

@@ -80,7 +80,8 @@ PPort cWork::FindPortByFacePos(PObj Obj, uint8_t FaceId, uint8_t PosId) const {
 }
 
 void cWork::PortShape(PPort Port) {
-  if (Selection && Port) Selection->AddObject(Port, KndPort, false, cSelection::CreateDetectionShape(PortSphere(Port->Conn)));
+  if (Selection && Port)
+    Selection->AddObject(Port, KndPort, false, cSelection::CreateDetectionShape(PortSphere(Port->Conn)), &Port->Shape);
 }
 
 PPort cWork::AddPort(PObj Obj, uint8_t FaceId, uint8_t PosId, const std::string& PrtName, bool ShowArrow,
@@ -125,28 +126,48 @@ void cWork::UpdateSockets(PObj Obj) {
   }
 }
 
+// Port's connection point from its object's position; a face or socket out of range leaves it.
+void cWork::PlacePort(const TObj& Obj, TPort& Port) const {
+  const bool isDevice = Obj.Kind == KndDevice;
+  if (Port.FaceId >= FaceCount || (isDevice && Port.PosId >= DeviceSocksPerFace)) return;
+  const TVertex map = isDevice ? SocketMapDev[Port.FaceId][Port.PosId] : SocketMapNod[Port.FaceId][0];
+  Port.Conn = VecAdd(Obj.Pos, map);
+  if (!Port.SocketOnly) Port.Conn = VecAdd(Port.Conn, VecScale(AxisVector(Port.FaceId), PortHeight));
+}
+
 void cWork::UpdateConnPoints(PObj Obj, bool RegenWires) {
   if (!HasPorts(Obj)) return;
-  const bool isDevice = Obj->Kind == KndDevice;
   cList& ports = Obj->Mai->PortList;
   for (ports.First(); !ports.Eof(); ports.Next()) {
     auto* p = static_cast<PPort>(ports.Current());
     if (!p) continue;
-    if (p->FaceId < FaceCount && (!isDevice || p->PosId < DeviceSocksPerFace)) {
-      const TVertex map = isDevice ? SocketMapDev[p->FaceId][p->PosId] : SocketMapNod[p->FaceId][0];
-      p->Conn = VecAdd(Obj->Pos, map);
-      if (!p->SocketOnly) p->Conn = VecAdd(p->Conn, VecScale(AxisVector(p->FaceId), PortHeight));
-    }
+    PlacePort(*Obj, *p);
     if (!p->SocketOnly && RegenWires && p->IsConnected) RouteWire(p->Wire);
     p->Color = Obj->Color;
   }
 }
 
+void cWork::MovePorts(PObj Obj) {
+  if (!HasPorts(Obj)) return;
+  cList& ports = Obj->Mai->PortList;
+  for (ports.First(); !ports.Eof(); ports.Next()) {
+    auto* p = static_cast<PPort>(ports.Current());
+    if (!p) continue;
+    PlacePort(*Obj, *p);
+    p->Color = Obj->Color;
+    cSelection::UpdateSolidPos(p->Conn, p->Shape);
+    PWire w = p->Wire;
+    if (p->SocketOnly || !p->IsConnected || !w || w->RouteMark) continue;
+    w->RouteMark = true;
+    FTouchedWires.push_back(w);
+  }
+}
+
 void cWork::UpdatePortShapes(PObj Obj) {
-  if (!HasPorts(Obj) || !Selection) return;
+  if (!HasPorts(Obj)) return;
   cList& ports = Obj->Mai->PortList;
   for (ports.First(); !ports.Eof(); ports.Next())
-    if (auto* p = static_cast<PPort>(ports.Current())) Selection->UpdateObjectPos(p->Conn, p);
+    if (auto* p = static_cast<PPort>(ports.Current())) cSelection::UpdateSolidPos(p->Conn, p->Shape);
 }
 
 void cWork::ShowSockets(bool Show, uint8_t FaceId, PObj Obj) {
@@ -219,7 +240,7 @@ void cWork::PortFromPlaceholder(PPort Port) {
   UpdateSockets(o);
   // Real ports are pickable only while the object's port selector is on.
   if (o->Mai->SelectPort) {
-    if (Selection) Selection->UpdateObjectPos(Port->Conn, Port);
+    cSelection::UpdateSolidPos(Port->Conn, Port->Shape);
   } else if (Selection) {
     Selection->DeleteObject(Port);
   }
@@ -307,7 +328,7 @@ void cWork::ClampToPort(PPort Prt1) {
   }
   Prt1->Conn = t;
   o->Pos = Port2ObjPos(Prt1);
-  if (Selection) Selection->UpdateObjectPos(o->Pos, o);
+  cSelection::UpdateSolidPos(o->Pos, o->Shape);
   UpdateConnPoints(o, true);
   UpdatePortShapes(o);
   UpdateShadow(o);

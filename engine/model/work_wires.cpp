@@ -15,7 +15,7 @@ namespace {
 const TGlColor MsgRed{1.0f, 0.2f, 0.2f, 1.0f};
 const char* const SelectTwoPorts = "Please select two ports and try it again.";
 
-void Append(cList* points, const TVertex& v) { points->Add(new TVertex(v)); }
+void Append(cPointList* points, const TVertex& v) { points->Add(v); }
 
 bool SamePoint(const TVertex& a, const TVertex& b) { return SameVertex(a, b, WireCornerTol); }
 
@@ -27,7 +27,7 @@ TVertex Nearest(const TVertex& x, const TVertex& origin, const TVertex& dir) {
 
 // ---- Path geometry
 
-void AddCornerPoints(const TVertex& A, const TVertex& B, cList* Points) {
+void AddCornerPoints(const TVertex& A, const TVertex& B, cPointList* Points) {
   if (!Points) return;
   const bool dx = std::fabs(A.X - B.X) > WireCornerTol;
   const bool dy = std::fabs(A.Y - B.Y) > WireCornerTol;
@@ -40,7 +40,7 @@ void AddCornerPoints(const TVertex& A, const TVertex& B, cList* Points) {
   if (!SamePoint(c, A)) Append(Points, c);
 }
 
-void BuildWirePath(const TVertex& P1, const TVertex& D1, const TVertex& P2, const TVertex& D2, cList* Points) {
+void BuildWirePath(const TVertex& P1, const TVertex& D1, const TVertex& P2, const TVertex& D2, cPointList* Points) {
   if (!Points) return;
   Append(Points, P1);
   const double dd = VecDot(D1, D2);
@@ -301,7 +301,7 @@ namespace {
 void WireStrip(const TWire& w) {
   glColor4f(w.Color.RGBA.R, w.Color.RGBA.G, w.Color.RGBA.B, 1.0f);
   glBegin(GL_LINE_STRIP);
-  auto& pts = const_cast<cList&>(w.Points);
+  auto& pts = const_cast<cPointList&>(w.Points);
   for (pts.First(); !pts.Eof(); pts.Next()) {
     const auto* v = static_cast<const TVertex*>(pts.Current());
     glVertex3d(v->X, v->Y, v->Z);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 #include <utility>
 
 #include "engine/gl/gl.h"
@@ -105,8 +104,12 @@ void cSelection::MouseUp(int X, int Y, TMouseButton Button, bool ClickMouse) {
 // ---- Shapes
 
 TDetection cSelection::CreateDetectionShape(const TShapeSphere& ShapeInfo) { return {ShapeInfo}; }
-TDetection cSelection::CreateDetectionShape(const TShapePlane& ShapeInfo) { return {ShapeInfo}; }
-TDetection cSelection::CreateDetectionShape(const TShapePrism& ShapeInfo) { return {ShapeInfo}; }
+TDetection cSelection::CreateDetectionShape(const TShapePlane& ShapeInfo) {
+  return {std::make_unique<TShapePlane>(ShapeInfo)};
+}
+TDetection cSelection::CreateDetectionShape(const TShapePrism& ShapeInfo) {
+  return {std::make_unique<TShapePrism>(ShapeInfo)};
+}
 
 void cSelection::UpdateObjectPoints(TShapeSphere& ShapeInfo) {
   ShapeInfo.Sphere.Position = VecAdd(ShapeInfo.ObjPos, ShapeInfo.DeltaPosition);
@@ -133,7 +136,7 @@ TSolid* cSelection::FindMutable(const void* RefData) const {
 
 PSolid cSelection::FindObjByRefData(const void* RefData) const { return FindMutable(RefData); }
 
-void cSelection::AddObject(void* RefData, uint8_t RefType, bool Hidden, TDetection DetectionInfo) {
+void cSelection::AddObject(void* RefData, uint8_t RefType, bool Hidden, TDetection DetectionInfo, TSolid** Handle) {
   if (RefData == nullptr) return;
   DeleteObject(RefData);
   TSolid& s = FSolids.emplace_back();
@@ -142,36 +145,40 @@ void cSelection::AddObject(void* RefData, uint8_t RefType, bool Hidden, TDetecti
   s.RefData = RefData;
   s.RefType = RefType;
   s.Serial = FNextSerial++;
+  s.Handle = Handle;
+  if (Handle) *Handle = &s;
   FByRef[RefData] = std::prev(FSolids.end());
 }
 
 void cSelection::UpdateDetectionShape(const TShapeSphere& ShapeInfo, void* RefData) {
-  if (TSolid* s = FindMutable(RefData)) s->Detection.Data = ShapeInfo;
+  if (TSolid* s = FindMutable(RefData)) s->Detection = CreateDetectionShape(ShapeInfo);
 }
 
 void cSelection::UpdateDetectionShape(const TShapePlane& ShapeInfo, void* RefData) {
-  if (TSolid* s = FindMutable(RefData)) s->Detection.Data = ShapeInfo;
+  if (TSolid* s = FindMutable(RefData)) s->Detection = CreateDetectionShape(ShapeInfo);
 }
 
 void cSelection::UpdateDetectionShape(const TShapePrism& ShapeInfo, void* RefData) {
-  if (TSolid* s = FindMutable(RefData)) s->Detection.Data = ShapeInfo;
+  if (TSolid* s = FindMutable(RefData)) s->Detection = CreateDetectionShape(ShapeInfo);
 }
 
-void cSelection::UpdateObjectPos(const TVertex& Pos, void* RefData) {
-  TSolid* s = FindMutable(RefData);
+void cSelection::UpdateObjectPos(const TVertex& Pos, void* RefData) { UpdateSolidPos(Pos, FindMutable(RefData)); }
+
+void cSelection::UpdateSolidPos(const TVertex& Pos, PSolid s) {
   if (s == nullptr) return;
-  std::visit(
-      [&](auto& shape) {
-        if constexpr (!std::is_same_v<std::decay_t<decltype(shape)>, std::monostate>) {
-          shape.ObjPos = Pos;
-          UpdateObjectPoints(shape);
-        }
-      },
-      s->Detection.Data);
+  auto move = [&](auto& shape) {
+    shape.ObjPos = Pos;
+    UpdateObjectPoints(shape);
+  };
+  auto& d = s->Detection.Data;
+  if (auto* sp = std::get_if<TShapeSphere>(&d)) move(*sp);
+  else if (auto* pl = std::get_if<std::unique_ptr<TShapePlane>>(&d); pl && *pl) move(**pl);
+  else if (auto* pr = std::get_if<std::unique_ptr<TShapePrism>>(&d); pr && *pr) move(**pr);
 }
 
 void cSelection::Erase(std::list<TSolid>::iterator it) {
   if (LastPointed == &*it) LastPointed = nullptr;
+  if (it->Handle) *it->Handle = nullptr;
   FByRef.erase(it->RefData);
   FSolids.erase(it);
 }
@@ -184,6 +191,8 @@ void cSelection::DeleteObject(const void* RefData) {
 
 void cSelection::DeleteAllObjects() {
   LastPointed = nullptr;
+  for (TSolid& s : FSolids)
+    if (s.Handle) *s.Handle = nullptr;
   FByRef.clear();
   FSolids.clear();
 }

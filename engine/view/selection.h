@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -73,18 +74,26 @@ struct TShapePrism {
   TPlaneDef Planes[6];
 };
 
-// A shape as the layer stores it: a copy of one shape record, or nothing.
+// A shape as the layer stores it: a copy of one shape record, or nothing. Planes and prisms are
+// large and few, so they are kept out of line: a solid then stays small, and the thousands of port
+// spheres that a drag moves lie close together in memory.
 struct TDetection {
-  std::variant<std::monostate, TShapeSphere, TShapePlane, TShapePrism> Data;
+  std::variant<std::monostate, TShapeSphere, std::unique_ptr<TShapePlane>, std::unique_ptr<TShapePrism>> Data;
 
-  bool HasData() const { return !std::holds_alternative<std::monostate>(Data); }
+  bool HasData() const { return Sphere() || Plane() || Prism(); }
   // Meaningful only with data.
   TShapeType ShapeType() const {
     return Data.index() == 2 ? ShapePlane : Data.index() == 3 ? ShapePrism : ShapeSphere;
   }
   const TShapeSphere* Sphere() const { return std::get_if<TShapeSphere>(&Data); }
-  const TShapePlane* Plane() const { return std::get_if<TShapePlane>(&Data); }
-  const TShapePrism* Prism() const { return std::get_if<TShapePrism>(&Data); }
+  const TShapePlane* Plane() const {
+    auto* p = std::get_if<std::unique_ptr<TShapePlane>>(&Data);
+    return p ? p->get() : nullptr;
+  }
+  const TShapePrism* Prism() const {
+    auto* p = std::get_if<std::unique_ptr<TShapePrism>>(&Data);
+    return p ? p->get() : nullptr;
+  }
 };
 
 // One registered pickable thing.
@@ -94,6 +103,7 @@ struct TSolid {
   void* RefData = nullptr;  // the owner's record
   uint8_t RefType = 0;      // a TKnd ordinal
   uint64_t Serial = 0;      // registration number; gives each mark its own phase
+  TSolid** Handle = nullptr;  // the owner's field naming this shape; set to nil when the shape goes
 };
 using PSolid = TSolid*;
 
@@ -151,14 +161,18 @@ class cSelection {
   static TDetection CreateDetectionShape(const TShapePrism& ShapeInfo);
 
   // Appends a shape for RefData (nothing for nil). A record has at most one shape: one it already
-  // has is deleted first, as DeleteObject does.
-  void AddObject(void* RefData, uint8_t RefType, bool Hidden, TDetection DetectionInfo);
+  // has is deleted first, as DeleteObject does. With Handle, the owner's field there names the new
+  // shape until the shape goes (deleted, replaced, or every shape freed), when it is set to nil; the
+  // owner moves its shape through it without a look-up.
+  void AddObject(void* RefData, uint8_t RefType, bool Hidden, TDetection DetectionInfo, TSolid** Handle = nullptr);
   // Overwrite the stored shape of RefData with a copy of ShapeInfo; nothing when not registered.
   void UpdateDetectionShape(const TShapeSphere& ShapeInfo, void* RefData);
   void UpdateDetectionShape(const TShapePlane& ShapeInfo, void* RefData);
   void UpdateDetectionShape(const TShapePrism& ShapeInfo, void* RefData);
   // Moves the shape of RefData to Pos and recomputes its points.
   void UpdateObjectPos(const TVertex& Pos, void* RefData);
+  // The same for a shape named by its handle (nothing for nil).
+  static void UpdateSolidPos(const TVertex& Pos, PSolid Solid);
   // Recompute the absolute points from ObjPos and the offsets.
   static void UpdateObjectPoints(TShapeSphere& ShapeInfo);
   static void UpdateObjectPoints(TShapePlane& ShapeInfo);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/model/list.h"
+#include "engine/model/point_list.h"
 
 namespace {
 
@@ -330,6 +331,40 @@ TEST_F(ListTest, ListNeverOwnsItsData) {
   }  // destroying the list frees only its nodes
   EXPECT_EQ(*p, 42);
   delete p;
+}
+
+// A wire's point list walks as cList does: the same steps leave the cursor on the same element
+// with the same Eof, from empty through filling, walking past the end, counting and emptying.
+TEST(PointListTest, CursorFollowsTheListsRules) {
+  int vals[4] = {0, 1, 2, 3};
+  cList l;
+  cPointList p;
+  enum Op { Add, First, Next, Count, Clear };
+  const Op ops[] = {First, Next, Count, Add, Next, Next, First, Add, Add, First, Next, Next,
+                    Next, Next, First, Count, Next, Clear, Next, First, Add, First, Add, Count};
+  int added = 0, step = 0;
+  for (Op op : ops) {
+    SCOPED_TRACE(step++);
+    switch (op) {
+      case Add:
+        l.Add(&vals[added]);
+        p.Add(TVertex{double(added), 0, 0});
+        ++added;
+        break;
+      case First: l.First(); p.First(); break;
+      case Next: l.Next(); p.Next(); break;
+      case Count: EXPECT_EQ(l.Count(), p.Count()); break;
+      case Clear:
+        l.Clear();
+        p.Clear();
+        added = 0;
+        break;
+    }
+    EXPECT_EQ(l.Eof(), p.Eof());
+    EXPECT_EQ(l.IsEmpty(), p.IsEmpty());
+    ASSERT_EQ(l.Current() == nullptr, p.Current() == nullptr);
+    if (p.Current()) EXPECT_EQ(*static_cast<int*>(l.Current()), int(p.Current()->X));
+  }
 }
 
 }  // namespace

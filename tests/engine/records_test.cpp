@@ -72,10 +72,10 @@ TEST(SceneRecords, OwnedPartsAreFreedWithTheirRecord) {
   delete o;
 
   auto* w = new TWire;
-  for (int i = 0; i < 4; ++i) w->Points.Add(new TVertex{double(i), 0, 0});
+  for (int i = 0; i < 4; ++i) w->Points.Add(TVertex{double(i), 0, 0});
   FreeWirePoints(*w);
   EXPECT_TRUE(w->Points.IsEmpty());
-  w->Points.Add(new TVertex{1, 2, 3});
+  w->Points.Add(TVertex{1, 2, 3});
   delete w;
 }
 

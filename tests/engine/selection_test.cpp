@@ -496,6 +496,48 @@ TEST_F(SelectionTest, AddingAShapeForARecordReplacesItsShape) {
   EXPECT_EQ(PickAt(V(150, 0, 30)), &b);
 }
 
+// The owner's handle names its live shape and is cleared by every way a shape can go, so a record
+// that outlives its shape never moves freed memory.
+TEST_F(SelectionTest, AnOwnersHandleNamesItsShapeUntilTheShapeGoes) {
+  TSolid* ha = nullptr;
+  TSolid* hb = nullptr;
+  sel.AddObject(&a, KndNode, false, Sphere(V(0, 0, 0), 30), &ha);
+  sel.AddObject(&b, KndNode, false, Sphere(V(150, 0, 0), 30), &hb);
+  ASSERT_EQ(ha, sel.FindObjByRefData(&a));
+  ASSERT_EQ(hb, sel.FindObjByRefData(&b));
+
+  // Moving through the handle is moving the registered shape.
+  cSelection::UpdateSolidPos(V(-150, 0, 0), ha);
+  EXPECT_EQ(PickAt(V(-150, 0, 30)), &a);
+  EXPECT_EQ(PickAt(kSize / 2, kSize / 2), nullptr);
+  cSelection::UpdateSolidPos(V(0, 0, 0), nullptr);  // no shape: nothing
+
+  // A replacement takes the handle over; the old shape is gone.
+  sel.AddObject(&a, KndNode, false, Sphere(V(0, 0, 0), 30), &ha);
+  EXPECT_EQ(ha, sel.FindObjByRefData(&a));
+  EXPECT_EQ(sel.Count(), 2);
+  // A replacement without a handle leaves the old one cleared.
+  sel.AddObject(&a, KndNode, false, Sphere(V(0, 0, 0), 30));
+  EXPECT_EQ(ha, nullptr);
+
+  sel.AddObject(&a, KndNode, false, Sphere(V(0, 0, 0), 30), &ha);
+  sel.DeleteObject(&a);
+  EXPECT_EQ(ha, nullptr);
+  EXPECT_NE(hb, nullptr);
+  sel.AddObject(&a, KndNode, false, Sphere(V(0, 0, 0), 30), &ha);
+  sel.DeleteAllObjects();
+  EXPECT_EQ(ha, nullptr);
+  EXPECT_EQ(hb, nullptr);
+
+  // A layer that goes first leaves no handle behind.
+  {
+    cSelection other;
+    other.AddObject(&c, KndNode, false, Sphere(V(0, 0, 0), 30), &ha);
+    EXPECT_NE(ha, nullptr);
+  }
+  EXPECT_EQ(ha, nullptr);
+}
+
 TEST_F(SelectionTest, DeletingThePointedShapeFiresNoLeaveEvent) {
   sel.AddObject(&a, KndNode, false, Sphere(V(0, 0, 0), 30));
   PointAt(kSize / 2, kSize / 2);

@@ -1,8 +1,10 @@
 // Clicks and drags in the editing actions, through the picking layer's real per-frame ray.
+#include <cmath>
 #include <memory>
 
 #include "engine/gl/font.h"
 #include "engine/gl/vector.h"
+#include "engine/gl/vertex.h"
 #include "engine/view/camera.h"
 #include "tests/engine/work_pick_fixture.h"
 
@@ -294,6 +296,91 @@ TEST_F(PointerTest, DeletingDuringADragEndsItAndLeavesNoReference) {
   Frames(2);
   EXPECT_FALSE(work->CancelMoveAndUndo());
   EXPECT_EQ(keep->Pos.X, -300);
+}
+
+// Every wire with an end on a dragged object is re-routed once per step, after all have moved, so
+// it ends where both its ends are now; its points are rebuilt whole, however their number changes.
+// The ports' picking spheres follow through the ports' own handles, and deleting a dragged device
+// with its ports and wires mid-drag leaves nothing that a later step could touch.
+TEST_F(PointerTest, EachDragStepReroutesEveryTouchedWireToWhereBothItsEndsAre) {
+  BigFloor();
+  PObj a = Device({0, 0, 0});
+  PObj b = Device({200, 0, 0});
+  PObj c = Device({-300, 100, 0});  // stays
+  PPort pa = Port(a, 3, 12), pb = Port(b, 4, 12);
+  PPort pa2 = Port(a, 4, 12), pc = Port(c, 3, 12);
+  PPort pa1 = Port(a, 1, 12), pb1 = Port(b, 1, 12);
+  PWire both = work->CreateWire(false, pa, pb, 1, 0, false, 0);
+  PWire one = work->CreateWire(false, pa2, pc, 2, 0, false, 0);
+  PWire twin = work->CreateWire(false, pa1, pb1, 3, 0, true, 0);  // both ends facing +Y, reversed
+  ASSERT_TRUE(both && one && twin);
+  work->ShowPortSelector(true, a);
+  work->ShowPortSelector(true, b);
+
+  auto expectRouted = [](PWire w) {
+    cPointList want;
+    const TPort* p1 = w->ReversePath ? w->Prt2 : w->Prt1;
+    const TPort* p2 = w->ReversePath ? w->Prt1 : w->Prt2;
+    BuildWirePath(p1->Conn, AxisVector(p1->FaceId), p2->Conn, AxisVector(p2->FaceId), &want);
+    ASSERT_EQ(w->Points.Size(), want.Size());
+    for (size_t i = 0; i < want.Size(); ++i) {
+      EXPECT_NEAR(w->Points[i].X, want[i].X, 1e-9) << i;
+      EXPECT_NEAR(w->Points[i].Y, want[i].Y, 1e-9) << i;
+      EXPECT_NEAR(w->Points[i].Z, want[i].Z, 1e-9) << i;
+    }
+    EXPECT_FALSE(w->RouteMark);
+  };
+  auto expectShapesFollow = [&](PObj o) {
+    EXPECT_EQ(o->Shape, layer.FindObjByRefData(o));
+    cList& ports = o->Mai->PortList;
+    for (ports.First(); !ports.Eof(); ports.Next()) {
+      auto* p = static_cast<PPort>(ports.Current());
+      ASSERT_EQ(p->Shape, layer.FindObjByRefData(p));
+      ASSERT_NE(p->Shape, nullptr);
+      EXPECT_NEAR(p->Shape->Detection.Sphere()->Sphere.Position.X, p->Conn.X, 1e-9);
+      EXPECT_NEAR(p->Shape->Detection.Sphere()->Sphere.Position.Y, p->Conn.Y, 1e-9);
+    }
+  };
+
+  StartDrag({a, b});
+  // Steps that stretch, cross and shorten the wires: c comes to lie on the far side of a.
+  const int steps[][2] = {{10, 0}, {-30, 12}, {-60, -25}, {45, 40}, {2, -1}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << s[0] << "," << s[1]);
+    const TVertex before = a->Pos;
+    MoveBy(s[0], s[1]);
+    ASSERT_GT(std::fabs(a->Pos.X - before.X) + std::fabs(a->Pos.Y - before.Y), 1.0) << "the step moved";
+    for (PWire w : {both, one, twin}) expectRouted(w);
+    expectShapesFollow(a);
+    expectShapesFollow(b);
+  }
+  EXPECT_NEAR(pc->Conn.X, c->Pos.X + 55, 1e-9) << "the still end stays";
+
+  // Hiding a's port selector takes its ports' shapes; the handles go with them and the next step
+  // moves the ports without them.
+  work->ShowPortSelector(false, a);
+  EXPECT_EQ(pa->Shape, nullptr);
+  EXPECT_EQ(layer.FindObjByRefData(pa), nullptr);
+  MoveBy(7, 3);
+  expectRouted(both);
+  work->ShowPortSelector(true, a);
+  expectShapesFollow(a);
+
+  // b goes with its ports and wires while the button is held (the drag ends); a drag of a alone
+  // afterwards touches nothing of b.
+  ASSERT_EQ(work->DeleteObj(b), 1);
+  EXPECT_EQ(pa->Wire, nullptr);
+  EXPECT_FALSE(work->Dragging());
+  MoveBy(10, 10);
+  layer.MouseUp(x, y, mbLeft, false);
+  Frames(2);
+  StartDrag({a});
+  MoveBy(-20, 15);
+  MoveBy(5, 5);
+  expectRouted(one);
+  expectShapesFollow(a);
+  layer.MouseUp(x, y, mbLeft, false);
+  Frames(2);
 }
 
 class VerticalDragTest : public PointerTest {

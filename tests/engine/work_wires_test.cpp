@@ -9,23 +9,20 @@
 
 namespace {
 
-std::vector<TVertex> Path(const TVertex& p1, const TVertex& d1, const TVertex& p2, const TVertex& d2) {
-  cList l;
-  BuildWirePath(p1, d1, p2, d2, &l);
+// The points by a cursor walk, as the drawing reads them.
+std::vector<TVertex> Walk(cPointList& l) {
   std::vector<TVertex> r;
-  for (l.First(); !l.Eof(); l.Next()) {
-    r.push_back(*static_cast<TVertex*>(l.Current()));
-    delete static_cast<TVertex*>(l.Current());
-  }
+  for (l.First(); !l.Eof(); l.Next()) r.push_back(*l.Current());
   return r;
 }
 
-std::vector<TVertex> Points(const TWire& w) {
-  std::vector<TVertex> r;
-  auto& l = const_cast<cList&>(w.Points);
-  for (l.First(); !l.Eof(); l.Next()) r.push_back(*static_cast<TVertex*>(l.Current()));
-  return r;
+std::vector<TVertex> Path(const TVertex& p1, const TVertex& d1, const TVertex& p2, const TVertex& d2) {
+  cPointList l;
+  BuildWirePath(p1, d1, p2, d2, &l);
+  return Walk(l);
 }
+
+std::vector<TVertex> Points(const TWire& w) { return Walk(const_cast<cPointList&>(w.Points)); }
 
 void ExpectPoints(const std::vector<TVertex>& got, const std::vector<TVertex>& want) {
   ASSERT_EQ(got.size(), want.size());
@@ -81,14 +78,9 @@ TEST(WirePath, CornerPointsRunHorizontallyFirst) {
       {{0, 0, 0}, {100, 0.1, 0}, {}},
   };
   for (const Case& c : cases) {
-    cList l;
+    cPointList l;
     AddCornerPoints(c.a, c.b, &l);
-    std::vector<TVertex> got;
-    for (l.First(); !l.Eof(); l.Next()) {
-      got.push_back(*static_cast<TVertex*>(l.Current()));
-      delete static_cast<TVertex*>(l.Current());
-    }
-    ExpectPoints(got, c.want);
+    ExpectPoints(Walk(l), c.want);
   }
   BuildWirePath({}, PX, {}, PY, nullptr);  // no list: nothing
 }
