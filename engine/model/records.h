@@ -223,7 +223,7 @@ struct TWire {
   uint8_t TypeId = 0;    // line style: 0 solid, 1..4 stipples
   bool ReversePath = false;
   cPointList Points;  // the polyline; its memory is reused by every re-routing
-  bool RouteMark = false;  // collected for this drag step's re-routing
+  uint64_t RouteStep = 0;  // the last move step that re-routed it (cWork::ObjectsMoved)
 
   TWire() = default;
   TWire(const TWire&) = delete;

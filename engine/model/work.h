@@ -450,8 +450,8 @@ class cWork {
   // Ports and wires
   void FreePort(PPort Port);  // its shape, references to it and the record; not its list node
   void PlacePort(const TObj& Obj, TPort& Port) const;  // Conn from the object's position
-  // UpdateConnPoints and UpdatePortShapes in one walk; each wire met is marked (RouteMark) and
-  // appended to FTouchedWires once, to be routed after all moved objects.
+  // UpdateConnPoints and UpdatePortShapes in one walk; each wire met is appended to FTouchedWires,
+  // to be routed after all moved objects.
   void MovePorts(PObj Obj);
   void PortShape(PPort Port);  // registers the port's picking sphere at its Conn
   void ReindexWireId(uint16_t Id);
@@ -471,6 +471,7 @@ class cWork {
   };
   std::unordered_map<uint32_t, TDevTex> FDevTex;  // by device type
   std::vector<PWire> FTouchedWires;  // ObjectsMoved's wires of one step; kept to reuse its memory
+  uint64_t FRouteStep = 0;           // ObjectsMoved's step, the mark of the wires it routed
   uint32_t FQuestTex = 0;
   bool FQuestTried = false;
 };

@@ -357,11 +357,14 @@ void cWork::SetSelected(PObj Obj, bool Sel) {
 }
 
 void cWork::ObjectsMoved(const std::vector<PObj>& Objs) {
-  // Each touched wire once: the first end met marks it, and routing clears the mark again.
+  // A wire with both ends moved is met twice; the step's mark routes it once. The mark is checked
+  // where the wire is routed anyway, so gathering never has to read the wire itself.
   FTouchedWires.clear();
+  const uint64_t step = ++FRouteStep;
   for (PObj o : Objs) ObjectMoved(o, false);
   for (PWire w : FTouchedWires) {
-    w->RouteMark = false;
+    if (w->RouteStep == step) continue;
+    w->RouteStep = step;
     RouteWire(w);
   }
 }

@@ -19,6 +19,15 @@ constexpr double NodeSocketInset = 1.5;
 
 bool HasPorts(const TObj* o) { return o && o->Mai && (o->Kind == KndDevice || o->Kind == KndNode); }
 
+// A real port's lift out of each face: the face's axis times PortHeight.
+struct TPortLift {
+  TVertex Of[FaceCount];
+  TPortLift() {
+    for (int f = 0; f < FaceCount; ++f) Of[f] = VecScale(AxisVector(f), PortHeight);
+  }
+};
+const TPortLift PortLift;
+
 TShapeSphere PortSphere(const TVertex& at) {
   TShapeSphere s;
   s.ObjPos = at;
@@ -127,12 +136,18 @@ void cWork::UpdateSockets(PObj Obj) {
 }
 
 // Port's connection point from its object's position; a face or socket out of range leaves it.
+// Written out rather than through the vector helpers: a drag places every port of every dragged
+// object on each step. The sums are the same, in the same order.
 void cWork::PlacePort(const TObj& Obj, TPort& Port) const {
   const bool isDevice = Obj.Kind == KndDevice;
   if (Port.FaceId >= FaceCount || (isDevice && Port.PosId >= DeviceSocksPerFace)) return;
-  const TVertex map = isDevice ? SocketMapDev[Port.FaceId][Port.PosId] : SocketMapNod[Port.FaceId][0];
-  Port.Conn = VecAdd(Obj.Pos, map);
-  if (!Port.SocketOnly) Port.Conn = VecAdd(Port.Conn, VecScale(AxisVector(Port.FaceId), PortHeight));
+  const TVertex& map = isDevice ? SocketMapDev[Port.FaceId][Port.PosId] : SocketMapNod[Port.FaceId][0];
+  TVertex c{Obj.Pos.X + map.X, Obj.Pos.Y + map.Y, Obj.Pos.Z + map.Z};
+  if (!Port.SocketOnly) {
+    const TVertex& lift = PortLift.Of[Port.FaceId];
+    c = {c.X + lift.X, c.Y + lift.Y, c.Z + lift.Z};
+  }
+  Port.Conn = c;
 }
 
 void cWork::UpdateConnPoints(PObj Obj, bool RegenWires) {
@@ -153,13 +168,15 @@ void cWork::MovePorts(PObj Obj) {
   for (ports.First(); !ports.Eof(); ports.Next()) {
     auto* p = static_cast<PPort>(ports.Current());
     if (!p) continue;
+    // A drag walks thousands of ports scattered over the heap: ask for the next port and this
+    // port's shape early, so their loads overlap with this port's work.
+    if (const void* next = ports.TestNext()) __builtin_prefetch(&static_cast<const TPort*>(next)->Conn);
+    __builtin_prefetch(p->Shape);
     PlacePort(*Obj, *p);
-    p->Color = Obj->Color;
+    // The colour is left: a move never changes it, and the in-place updates that do bring the
+    // ports along themselves (UpdateConnPoints).
     cSelection::UpdateSolidPos(p->Conn, p->Shape);
-    PWire w = p->Wire;
-    if (p->SocketOnly || !p->IsConnected || !w || w->RouteMark) continue;
-    w->RouteMark = true;
-    FTouchedWires.push_back(w);
+    if (!p->SocketOnly && p->IsConnected && p->Wire) FTouchedWires.push_back(p->Wire);
   }
 }
 

@@ -111,20 +111,18 @@ TDetection cSelection::CreateDetectionShape(const TShapePrism& ShapeInfo) {
   return {std::make_unique<TShapePrism>(ShapeInfo)};
 }
 
-void cSelection::UpdateObjectPoints(TShapeSphere& ShapeInfo) {
-  ShapeInfo.Sphere.Position = VecAdd(ShapeInfo.ObjPos, ShapeInfo.DeltaPosition);
-}
-
 void cSelection::UpdateObjectPoints(TShapePlane& ShapeInfo) {
   ShapeInfo.Plane.Point = ShapeInfo.ObjPos;
   for (int k = 0; k < 4; ++k) ShapeInfo.Plane.Points[k] = VecAdd(ShapeInfo.ObjPos, ShapeInfo.DeltaPts[k]);
 }
 
 void cSelection::UpdateObjectPoints(TShapePrism& ShapeInfo) {
+  // Sums written out: a drag moves every dragged device's prism on each step.
+  const TVertex o = ShapeInfo.ObjPos;
+  auto at = [&o](const TVertex& d) { return TVertex{o.X + d.X, o.Y + d.Y, o.Z + d.Z}; };
   for (int f = 0; f < 6; ++f) {
-    ShapeInfo.Planes[f].Point = VecAdd(ShapeInfo.ObjPos, ShapeInfo.DeltaPos[f]);
-    for (int k = 0; k < 4; ++k)
-      ShapeInfo.Planes[f].Points[k] = VecAdd(ShapeInfo.ObjPos, ShapeInfo.DeltaPts[f][k]);
+    ShapeInfo.Planes[f].Point = at(ShapeInfo.DeltaPos[f]);
+    for (int k = 0; k < 4; ++k) ShapeInfo.Planes[f].Points[k] = at(ShapeInfo.DeltaPts[f][k]);
   }
 }
 
@@ -164,15 +162,13 @@ void cSelection::UpdateDetectionShape(const TShapePrism& ShapeInfo, void* RefDat
 
 void cSelection::UpdateObjectPos(const TVertex& Pos, void* RefData) { UpdateSolidPos(Pos, FindMutable(RefData)); }
 
-void cSelection::UpdateSolidPos(const TVertex& Pos, PSolid s) {
-  if (s == nullptr) return;
+void cSelection::MoveOutOfLine(const TVertex& Pos, TSolid& s) {
   auto move = [&](auto& shape) {
     shape.ObjPos = Pos;
     UpdateObjectPoints(shape);
   };
-  auto& d = s->Detection.Data;
-  if (auto* sp = std::get_if<TShapeSphere>(&d)) move(*sp);
-  else if (auto* pl = std::get_if<std::unique_ptr<TShapePlane>>(&d); pl && *pl) move(**pl);
+  auto& d = s.Detection.Data;
+  if (auto* pl = std::get_if<std::unique_ptr<TShapePlane>>(&d); pl && *pl) move(**pl);
   else if (auto* pr = std::get_if<std::unique_ptr<TShapePrism>>(&d); pr && *pr) move(**pr);
 }
 

@@ -171,10 +171,23 @@ class cSelection {
   void UpdateDetectionShape(const TShapePrism& ShapeInfo, void* RefData);
   // Moves the shape of RefData to Pos and recomputes its points.
   void UpdateObjectPos(const TVertex& Pos, void* RefData);
-  // The same for a shape named by its handle (nothing for nil).
-  static void UpdateSolidPos(const TVertex& Pos, PSolid Solid);
+  // The same for a shape named by its handle (nothing for nil). Spheres inline: a drag moves
+  // thousands of port spheres per step.
+  static void UpdateSolidPos(const TVertex& Pos, PSolid Solid) {
+    if (Solid == nullptr) return;
+    if (auto* s = std::get_if<TShapeSphere>(&Solid->Detection.Data)) {
+      s->ObjPos = Pos;
+      UpdateObjectPoints(*s);
+    } else {
+      MoveOutOfLine(Pos, *Solid);
+    }
+  }
   // Recompute the absolute points from ObjPos and the offsets.
-  static void UpdateObjectPoints(TShapeSphere& ShapeInfo);
+  static void UpdateObjectPoints(TShapeSphere& ShapeInfo) {
+    const TVertex& o = ShapeInfo.ObjPos;
+    const TVertex& d = ShapeInfo.DeltaPosition;
+    ShapeInfo.Sphere.Position = {o.X + d.X, o.Y + d.Y, o.Z + d.Z};
+  }
   static void UpdateObjectPoints(TShapePlane& ShapeInfo);
   static void UpdateObjectPoints(TShapePrism& ShapeInfo);
 
@@ -225,6 +238,7 @@ class cSelection {
   void FireEvents(const THit& Best);
   void DrawMarks();
   TSolid* FindMutable(const void* RefData) const;
+  static void MoveOutOfLine(const TVertex& Pos, TSolid& Solid);  // UpdateSolidPos of planes and prisms
   void Erase(std::list<TSolid>::iterator it);
 
   bool FShowObjects = false;

@@ -328,7 +328,6 @@ TEST_F(PointerTest, EachDragStepReroutesEveryTouchedWireToWhereBothItsEndsAre) {
       EXPECT_NEAR(w->Points[i].Y, want[i].Y, 1e-9) << i;
       EXPECT_NEAR(w->Points[i].Z, want[i].Z, 1e-9) << i;
     }
-    EXPECT_FALSE(w->RouteMark);
   };
   auto expectShapesFollow = [&](PObj o) {
     EXPECT_EQ(o->Shape, layer.FindObjByRefData(o));
