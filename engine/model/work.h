@@ -340,6 +340,7 @@ class cWork {
   void DrawObjects();
   // Shadows and glows batched by texture: the pixels of DrawShadows.
   void DrawShadowBatches();
+  int ShadowMode(const TObj* obj, bool shadowOk) const;
   // Draw walks the objects one by one in list order (DrawShadows, DrawObject) instead of in
   // batches: the reference the batched frame is checked against.
   bool FrameInOrder = false;

@@ -463,6 +463,24 @@ void cWork::DisplacementOverlay() {
   glEnable(GL_LIGHTING);
 }
 
+// What goes under an object: 0 nothing, 1 its shadow, 2 the selection glow.
+int cWork::ShadowMode(const TObj* obj, bool shadowOk) const {
+  switch (obj->Kind) {
+    case KndDevice:
+      return obj->IsSelected ? 2 : (shadowOk ? 1 : 0);
+    case KndNode: {
+      const bool concealed = !FShowNodes && obj->Mai && obj->Mai->Concealable;
+      if (shadowOk && !obj->IsSelected && !concealed) return 1;
+      return obj->IsSelected ? 2 : 0;
+    }
+    case KndLight:
+    case KndDisplay:
+      return shadowOk ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
 void cWork::DrawShadows() {
   if (!ObjList) return;
   glPolygonOffset(-1, -1);  // shadows are pulled in front of the floors
@@ -477,25 +495,7 @@ void cWork::DrawShadows() {
     auto* obj = static_cast<PObj>(ObjList->Current());
     if (!obj || !obj->Shadow) continue;
     const TShadow& s = *obj->Shadow;
-    const bool shadowOk = s.Active && !noShadow;
-    int mode = 0;
-    switch (obj->Kind) {
-      case KndDevice:
-        mode = obj->IsSelected ? 2 : (shadowOk ? 1 : 0);
-        break;
-      case KndNode: {
-        const bool concealed = !FShowNodes && obj->Mai && obj->Mai->Concealable;
-        if (shadowOk && !obj->IsSelected && !concealed) mode = 1;
-        else if (obj->IsSelected) mode = 2;
-        break;
-      }
-      case KndLight:
-      case KndDisplay:
-        mode = shadowOk ? 1 : 0;
-        break;
-      default:
-        break;
-    }
+    const int mode = ShadowMode(obj, s.Active && !noShadow);
     if (mode == 0) continue;
 
     if (mode == 1) {
@@ -564,25 +564,7 @@ void cWork::DrawShadowBatches() {
     auto* obj = static_cast<PObj>(ObjList->Current());
     if (!obj || !obj->Shadow) continue;
     const TShadow& s = *obj->Shadow;
-    const bool shadowOk = s.Active && !noShadow;
-    int mode = 0;
-    switch (obj->Kind) {
-      case KndDevice:
-        mode = obj->IsSelected ? 2 : (shadowOk ? 1 : 0);
-        break;
-      case KndNode: {
-        const bool concealed = !FShowNodes && obj->Mai && obj->Mai->Concealable;
-        if (shadowOk && !obj->IsSelected && !concealed) mode = 1;
-        else if (obj->IsSelected) mode = 2;
-        break;
-      }
-      case KndLight:
-      case KndDisplay:
-        mode = shadowOk ? 1 : 0;
-        break;
-      default:
-        break;
-    }
+    const int mode = ShadowMode(obj, s.Active && !noShadow);
     const int square = s.Shape == ShadowSquare ? 0 : 1;
     const auto a = static_cast<float>(s.FAlpha);
     if (mode == 1)

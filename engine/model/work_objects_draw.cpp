@@ -25,6 +25,20 @@ void Call(uint32_t dl) {
 
 void NoEmission() { glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, MatNoEmission); }
 
+// The dot on a selected port, in the port's colour.
+void SelectedPortDot(const TPort& p, uint32_t dotDL) {
+  glPushMatrix();
+  glTranslated(p.Conn.X, p.Conn.Y, p.Conn.Z);
+  glEnable(GL_COLOR_MATERIAL);
+  glColor3f(p.Color.RGBA.R, p.Color.RGBA.G, p.Color.RGBA.B);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, p.Color.Specular);
+  Emission(p.Color.Emission);
+  Call(dotDL);
+  NoEmission();
+  glDisable(GL_COLOR_MATERIAL);
+  glPopMatrix();
+}
+
 // Diffuse, ambient and specular of a colour for both faces.
 void Material(const TExtColor& c) {
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, c.Diffuse);
@@ -240,16 +254,7 @@ void cWork::DrawObject(PObj Obj) {
           for (ports->First(); !ports->Eof(); ports->Next()) {
             const auto* p = static_cast<const TPort*>(ports->Current());
             if (!p || !p->IsSelected) continue;
-            glPushMatrix();
-            glTranslated(p->Conn.X, p->Conn.Y, p->Conn.Z);
-            glEnable(GL_COLOR_MATERIAL);
-            glColor3f(p->Color.RGBA.R, p->Color.RGBA.G, p->Color.RGBA.B);
-            glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, p->Color.Specular);
-            Emission(p->Color.Emission);
-            Call(DotDL);
-            NoEmission();
-            glDisable(GL_COLOR_MATERIAL);
-            glPopMatrix();
+            SelectedPortDot(*p, DotDL);
           }
         }
       } else if (ports && !ports->IsEmpty()) {
@@ -527,16 +532,7 @@ void cWork::DrawObjects() {
     for (ports.First(); !ports.Eof(); ports.Next()) {
       const auto* p = static_cast<const TPort*>(ports.Current());
       if (!p || !p->IsSelected) continue;
-      glPushMatrix();
-      glTranslated(p->Conn.X, p->Conn.Y, p->Conn.Z);
-      glEnable(GL_COLOR_MATERIAL);
-      glColor3f(p->Color.RGBA.R, p->Color.RGBA.G, p->Color.RGBA.B);
-      glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, p->Color.Specular);
-      Emission(p->Color.Emission);
-      Call(DotDL);
-      NoEmission();
-      glDisable(GL_COLOR_MATERIAL);
-      glPopMatrix();
+      SelectedPortDot(*p, DotDL);
     }
   }
 
