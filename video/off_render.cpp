@@ -18,6 +18,7 @@ extern "C" {
 #include "base/support.h"
 #include "engine/gl/gl.h"
 #include "engine/gl/glview.h"
+#include "engine/gl/shell_state.h"
 #include "video/temp_file.h"
 
 cOffRender* OffRender = nullptr;
@@ -273,12 +274,7 @@ void cOffRender::FreeFramebuffer() {
 
 void cOffRender::SetOffscreenView() const {
   if (!GlView.DC || !GlView.RC) return;
-  glViewport(0, 0, FWidth, FHeight);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(GlView.FovY, static_cast<double>(FWidth) / static_cast<double>(FHeight), GlView.ZNear, GlView.ZFar);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  SetViewProjection(GlView, FWidth, FHeight);
 }
 
 void cOffRender::BindFrame() {
@@ -411,13 +407,7 @@ bool cOffRender::Deactivate() {
   FreeFramebuffer();
   // The window's view again.
   if (GlView.DC && GlView.RC) {
-    glViewport(0, 0, GlView.Width, GlView.Height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(GlView.FovY, static_cast<double>(GlView.Width) / static_cast<double>(std::max(1, GlView.Height)),
-                   GlView.ZNear, GlView.ZFar);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    SetViewProjection(GlView, GlView.Width, GlView.Height);
   }
   FActive = false;
   gAnyActive.store(false);

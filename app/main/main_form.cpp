@@ -705,13 +705,7 @@ void TMainForm::DrawScene() {
 
 void TMainForm::SetupViewport() {
   if (!GlView.DC || !GlView.RC) return;
-  glViewport(0, 0, GlView.Width, GlView.Height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(GlView.FovY, static_cast<double>(GlView.Width) / static_cast<double>(std::max(1, GlView.Height)),
-                 GlView.ZNear, GlView.ZFar);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  SetViewProjection(GlView, GlView.Width, GlView.Height);
 }
 
 // ---- View, mode and input ----

@@ -1,6 +1,9 @@
 #include "engine/gl/shell_state.h"
 
+#include <algorithm>
+
 #include "engine/gl/gl.h"
+#include "engine/gl/glview.h"
 #include "engine/gl/lights.h"
 
 void SetFixedGlState() {
@@ -44,4 +47,14 @@ void SetFixedGlState() {
   }
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_NORMALIZE);
+}
+
+void SetViewProjection(const TGlView& view, int width, int height) {
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(view.FovY, static_cast<double>(width) / static_cast<double>(std::max(1, height)), view.ZNear,
+                 view.ZFar);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
 }

@@ -8,10 +8,5 @@
 inline void ShellGlState(int width, int height) {
   const TGlView view;
   SetFixedGlState();
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(view.FovY, double(width) / height, view.ZNear, view.ZFar);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  SetViewProjection(view, width, height);
 }
