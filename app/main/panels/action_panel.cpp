@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -79,7 +78,7 @@ std::vector<TObjEntry> SceneObjects() {
 
 }  // namespace
 
-TActionPanel::TActionPanel(QWidget* host) : QFrame(host) {
+TActionPanel::TActionPanel(QWidget* host) : TFloatingPanel(host) {
   setObjectName("ActionPanel");
   setFrameShape(QFrame::Panel);
   setFrameShadow(QFrame::Raised);
@@ -491,36 +490,4 @@ void TActionPanel::BuildActionScript() {
   // Playback takes its scripts from the steps.
   Route->CreateRouteBezier();
   if (OnScriptChanged) OnScriptChanged(FPointId);
-}
-
-// ---- Dragged by its background, kept inside the window
-
-void TActionPanel::mousePressEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton) return QFrame::mousePressEvent(e);
-  raise();
-  FDragging = true;
-  FDragOffset = e->globalPosition().toPoint() - pos();
-  e->accept();
-}
-
-void TActionPanel::mouseMoveEvent(QMouseEvent* e) {
-  if (!FDragging) return QFrame::mouseMoveEvent(e);
-  QPoint p = e->globalPosition().toPoint() - FDragOffset;
-  if (QWidget* host = parentWidget()) {
-    // A strip of the panel stays reachable so it can always be dragged back.
-    const int keep = 40;
-    p.setX(std::clamp(p.x(), keep - width(), std::max(keep - width(), host->width() - keep)));
-    p.setY(std::clamp(p.y(), 0, std::max(0, host->height() - keep)));
-  }
-  move(p);
-  e->accept();
-}
-
-void TActionPanel::mouseReleaseEvent(QMouseEvent* e) {
-  if (FDragging && e->button() == Qt::LeftButton) {
-    FDragging = false;
-    e->accept();
-    return;
-  }
-  QFrame::mouseReleaseEvent(e);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/main/panels/action_rows.h"
+#include "app/main/panels/floating_panel.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -22,7 +23,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TActionPanel : public QFrame {
+class TActionPanel : public TFloatingPanel {
   Q_OBJECT
  public:
   static constexpr int PanelWidth = 360;
@@ -64,11 +65,6 @@ class TActionPanel : public QFrame {
   // The panel opened or closed (the keyboard pause follows it).
   std::function<void(bool Open)> OnOpenChanged;
 
- protected:
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-
  private:
   void ActionListViewSelectItem();
   void ActionObjectsListViewSelectItem();
@@ -91,6 +87,4 @@ class TActionPanel : public QFrame {
   QPushButton *FAddBt, *FDeleteBt, *FUpBt, *FDownBt;
   QToolButton* FCloseBt;
   QGroupBox *FLights, *FVideos, *FMode;
-  bool FDragging = false;
-  QPoint FDragOffset;
 };

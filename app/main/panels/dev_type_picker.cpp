@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -16,7 +15,7 @@ constexpr int HasTypeRole = Qt::UserRole + 1;
 constexpr int ThumbRole = Qt::UserRole + 2;
 }  // namespace
 
-TDevTypePanel::TDevTypePanel(QWidget* parent) : QFrame(parent) {
+TDevTypePanel::TDevTypePanel(QWidget* parent) : TFloatingPanel(parent) {
   setObjectName("DevTypePanel");
   setFrameShape(QFrame::Panel);
   setFrameShadow(QFrame::Raised);
@@ -136,35 +135,4 @@ void TDevTypePanel::ObjListViewSelectItem() {
   const uint32_t uid = hasType ? item->data(0, UidRole).toUInt() : 0;
   const QImage thumb = hasType ? item->data(0, ThumbRole).value<QImage>() : QImage();
   if (OnChoose) OnChoose(uid, thumb);
-}
-
-// The panel is dragged by its background, and stays inside the window.
-void TDevTypePanel::mousePressEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton) return QFrame::mousePressEvent(e);
-  raise();
-  FDragging = true;
-  FDragOffset = e->globalPosition().toPoint() - pos();
-  e->accept();
-}
-
-void TDevTypePanel::mouseMoveEvent(QMouseEvent* e) {
-  if (!FDragging) return QFrame::mouseMoveEvent(e);
-  QPoint p = e->globalPosition().toPoint() - FDragOffset;
-  if (QWidget* host = parentWidget()) {
-    // At least a strip of the panel stays reachable so it can always be dragged back.
-    const int keep = 40;
-    p.setX(std::clamp(p.x(), keep - width(), std::max(keep - width(), host->width() - keep)));
-    p.setY(std::clamp(p.y(), 0, std::max(0, host->height() - keep)));
-  }
-  move(p);
-  e->accept();
-}
-
-void TDevTypePanel::mouseReleaseEvent(QMouseEvent* e) {
-  if (FDragging && e->button() == Qt::LeftButton) {
-    FDragging = false;
-    e->accept();
-    return;
-  }
-  QFrame::mouseReleaseEvent(e);
 }

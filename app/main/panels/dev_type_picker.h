@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cstdint>
 #include <functional>
+#include "app/main/panels/floating_panel.h"
 
 class QComboBox;
 class QLabel;
@@ -13,7 +14,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TDevTypePanel : public QFrame {
+class TDevTypePanel : public TFloatingPanel {
   Q_OBJECT
  public:
   static constexpr int PanelWidth = 676;
@@ -39,11 +40,6 @@ class TDevTypePanel : public QFrame {
   std::function<void(uint32_t uid, const QImage& thumb)> OnChoose;
   std::function<void()> OnClose;  // the close button
 
- protected:
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-
  private:
   void ObjListViewSelectItem();
   QTreeWidgetItem* GroupItem(const QString& group);
@@ -52,6 +48,4 @@ class TDevTypePanel : public QFrame {
   QToolButton* FCloseBt;
   QTreeWidget* FList;
   bool FSelectingInCode = false;
-  bool FDragging = false;
-  QPoint FDragOffset;
 };
