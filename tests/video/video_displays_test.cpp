@@ -2,7 +2,7 @@
 // showing the play state, clicks that play and pause, rebuilding and deleting a display while its
 // video plays or loads, and a damaged video file.
 #include "base/support.h"
-#include "tests/engine/display_fixture.h"
+#include "tests/video/video_display_fixture.h"
 #include "tests/video/vid_fixture.h"
 #include "video/video_manager.h"
 
@@ -10,24 +10,8 @@ using namespace vidtest;
 
 namespace {
 
-class VideoDisplays : public DisplayFixture {
+class VideoDisplays : public VideoDisplayFixture {
  protected:
-  std::unique_ptr<cVideo> manager;
-
-  void SetUp() override {
-    DisplayFixture::SetUp();
-    UpdateRate.store(100);
-    manager = std::make_unique<cVideo>();
-    manager->Init();
-    Video = manager.get();
-  }
-  void TearDown() override {
-    // The scene goes first, as at shutdown: its displays let go of their videos.
-    work.reset();
-    Video = nullptr;
-    manager.reset();
-    DisplayFixture::TearDown();
-  }
 
   // Ticks and drawn frames until pred holds, delivering the threads' messages between them.
   bool Run(PObj d, const std::function<bool()>& pred, int frames = 400) {

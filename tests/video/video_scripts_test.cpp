@@ -1,7 +1,7 @@
 // Action scripts on video displays: PLAY, CONTINUE, PAUSE and STOP change a video only from a state
 // they apply to, and a script item started by the queue shows the video's frames on the screen.
 #include "base/support.h"
-#include "tests/engine/display_fixture.h"
+#include "tests/video/video_display_fixture.h"
 #include "tests/video/vid_fixture.h"
 #include "video/video_manager.h"
 
@@ -9,23 +9,8 @@ using namespace vidtest;
 
 namespace {
 
-class VideoScripts : public DisplayFixture {
+class VideoScripts : public VideoDisplayFixture {
  protected:
-  std::unique_ptr<cVideo> manager;
-
-  void SetUp() override {
-    DisplayFixture::SetUp();
-    UpdateRate.store(100);
-    manager = std::make_unique<cVideo>();
-    manager->Init();
-    Video = manager.get();
-  }
-  void TearDown() override {
-    work.reset();
-    Video = nullptr;
-    manager.reset();
-    DisplayFixture::TearDown();
-  }
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) manager->UpdateTimer();
   }
