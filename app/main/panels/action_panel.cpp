@@ -78,13 +78,8 @@ std::vector<TObjEntry> SceneObjects() {
 
 }  // namespace
 
-TActionPanel::TActionPanel(QWidget* host) : TFloatingPanel(host) {
+TActionPanel::TActionPanel(QWidget* host) : TFloatingPanel(host, PanelWidth, PanelHeight) {
   setObjectName("ActionPanel");
-  setFrameShape(QFrame::Panel);
-  setFrameShadow(QFrame::Raised);
-  setAutoFillBackground(true);
-  setFixedSize(PanelWidth, PanelHeight);
-  setCursor(Qt::SizeAllCursor);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 6, 8, 8);

@@ -15,13 +15,8 @@ constexpr int HasTypeRole = Qt::UserRole + 1;
 constexpr int ThumbRole = Qt::UserRole + 2;
 }  // namespace
 
-TDevTypePanel::TDevTypePanel(QWidget* parent) : TFloatingPanel(parent) {
+TDevTypePanel::TDevTypePanel(QWidget* parent) : TFloatingPanel(parent, PanelWidth, PanelHeight) {
   setObjectName("DevTypePanel");
-  setFrameShape(QFrame::Panel);
-  setFrameShadow(QFrame::Raised);
-  setAutoFillBackground(true);
-  setFixedSize(PanelWidth, PanelHeight);
-  setCursor(Qt::SizeAllCursor);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 6, 8, 8);

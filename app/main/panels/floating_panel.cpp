@@ -4,6 +4,14 @@
 
 #include <algorithm>
 
+TFloatingPanel::TFloatingPanel(QWidget* host, int width, int height) : QFrame(host) {
+  setFrameShape(QFrame::Panel);
+  setFrameShadow(QFrame::Raised);
+  setAutoFillBackground(true);
+  setFixedSize(width, height);
+  setCursor(Qt::SizeAllCursor);
+}
+
 void TFloatingPanel::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return QFrame::mousePressEvent(e);
   raise();

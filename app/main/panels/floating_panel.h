@@ -6,7 +6,8 @@
 
 class TFloatingPanel : public QFrame {
  public:
-  explicit TFloatingPanel(QWidget* host) : QFrame(host) {}
+  // A raised panel of a fixed size, with the move cursor over its background.
+  TFloatingPanel(QWidget* host, int width, int height);
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
