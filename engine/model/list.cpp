@@ -1,6 +1,14 @@
 #include "engine/model/list.h"
 
+#include <atomic>
+
 cList::~cList() { Clear(); }
+
+uint64_t cList::NewVersion() {
+  // Lists live on several threads; the counter is the only thing they share.
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 void cList::First() {
   fCurrent = fRoot;
@@ -16,6 +24,7 @@ void cList::Next() {
 }
 
 void cList::Add(void* data) {
+  fVersion = NewVersion();
   PData n = new TData;
   n->Data = data;
   n->Prev = fLast;
@@ -31,6 +40,7 @@ void cList::Add(void* data) {
 void cList::Delete() {
   PData c = fCurrent;
   if (!c) return;
+  fVersion = NewVersion();
   if (c == fRoot) {
     fRoot = c->Next;
     if (fRoot) {
@@ -61,6 +71,7 @@ void cList::Delete() {
 }
 
 void cList::Clear() {
+  fVersion = NewVersion();
   PData n = fRoot;
   while (n) {
     PData next = n->Next;

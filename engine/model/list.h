@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // cList: the doubly linked list of untyped pointers the scene keeps its records in. One built-in
 // cursor walks it; insertion order is draw order, pick order and file order. The list never owns
 // what it points to: callers free their records themselves.
@@ -17,7 +18,7 @@ struct TData {
 
 class cList {
  public:
-  cList() = default;
+  cList() : fVersion(NewVersion()) {}
   ~cList();
   cList(const cList&) = delete;
   cList& operator=(const cList&) = delete;
@@ -51,6 +52,7 @@ class cList {
   void* Current() const { return fCurrent ? fCurrent->Data : nullptr; }
   void SetCurrent(void* data) {
     if (fCurrent) fCurrent->Data = data;
+    fVersion = NewVersion();
   }
   void* TestNext() const { return fCurrent && fCurrent->Next ? fCurrent->Next->Data : nullptr; }
   void* TestPrev() const { return fCurrent && fCurrent->Prev ? fCurrent->Prev->Data : nullptr; }
@@ -58,6 +60,10 @@ class cList {
   // Number of nodes by a walk: leaves the cursor on the last node with Eof true.
   int Count();
   bool IsEmpty() const { return fRoot == nullptr; }
+  // Changes with every change of the list's contents (not with cursor moves), and no two lists
+  // ever share a version: a copy of the contents made at one version is still the contents of the
+  // list that has that version now.
+  uint64_t Version() const { return fVersion; }
 
  private:
   PData fRoot = nullptr;
@@ -67,4 +73,6 @@ class cList {
   PData hCurrent = nullptr;
   bool hEof = true;
   bool hValid = true;  // false once the saved node has been deleted
+  uint64_t fVersion;
+  static uint64_t NewVersion();
 };

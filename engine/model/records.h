@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/gl/types.h"
 #include "engine/model/list.h"
@@ -194,6 +195,10 @@ struct TMai {
   bool SelectFace = false;  // clicks on the object pick faces and sockets
   bool SelectPort = false;
   bool Concealable = false;  // with ShowNodes off: only arrows and labels, no shadow, no clicks
+  // PortList's ports in one array, for walks over every port (a drag step): made again whenever
+  // PortList's Version differs from PortArrayVersion (cWork::PortArray).
+  std::vector<PPort> PortArray;
+  uint64_t PortArrayVersion = UINT64_MAX;
 };
 
 // A port on a face socket (in its owner's PortList).
@@ -223,7 +228,7 @@ struct TWire {
   uint8_t TypeId = 0;    // line style: 0 solid, 1..4 stipples
   bool ReversePath = false;
   cPointList Points;  // the polyline; its memory is reused by every re-routing
-  uint64_t RouteStep = 0;  // the last move step that re-routed it (cWork::ObjectsMoved)
+  uint64_t RouteStep = 0;  // the move step that met it: cWork::FRouteStep met once, + 1 routed
 
   TWire() = default;
   TWire(const TWire&) = delete;

@@ -451,9 +451,10 @@ class cWork {
   // Ports and wires
   void FreePort(PPort Port);  // its shape, references to it and the record; not its list node
   void PlacePort(const TObj& Obj, TPort& Port) const;  // Conn from the object's position
-  // UpdateConnPoints and UpdatePortShapes in one walk; each wire met is appended to FTouchedWires,
-  // to be routed after all moved objects.
+  // UpdateConnPoints and UpdatePortShapes in one walk over the port array; a wire met the second
+  // time in the step is routed at once, one met the first time is appended to FTouchedWires.
   void MovePorts(PObj Obj);
+  const std::vector<PPort>& PortArray(TMai& Mai);  // Mai.PortArray, made again when stale
   void PortShape(PPort Port);  // registers the port's picking sphere at its Conn
   void ReindexWireId(uint16_t Id);
   void FreeAllWires();  // every wire, its ports left unconnected

@@ -357,14 +357,15 @@ void cWork::SetSelected(PObj Obj, bool Sel) {
 }
 
 void cWork::ObjectsMoved(const std::vector<PObj>& Objs) {
-  // A wire with both ends moved is met twice; the step's mark routes it once. The mark is checked
-  // where the wire is routed anyway, so gathering never has to read the wire itself.
+  // A wire with both ends moved is met twice; MovePorts routes it at the second meeting (the
+  // step's mark, FRouteStep; FRouteStep + 1 once routed). What is left was met once.
   FTouchedWires.clear();
-  const uint64_t step = ++FRouteStep;
+  FRouteStep += 2;
+  const uint64_t once = FRouteStep;
   for (PObj o : Objs) ObjectMoved(o, false);
   for (PWire w : FTouchedWires) {
-    if (w->RouteStep == step) continue;
-    w->RouteStep = step;
+    if (w->RouteStep != once) continue;
+    w->RouteStep = once + 1;
     RouteWire(w);
   }
 }

@@ -1,6 +1,7 @@
 // Ports and sockets: the socket maps of devices and nodes, the ports in each object's port data,
 // their connection points and picking spheres, the socket placeholders of a face, face selection,
 // and lining an object up with another object's port.
+#include <algorithm>
 #include <cmath>
 
 #include "base/support.h"
@@ -162,21 +163,46 @@ void cWork::UpdateConnPoints(PObj Obj, bool RegenWires) {
   }
 }
 
+const std::vector<PPort>& cWork::PortArray(TMai& Mai) {
+  cList& ports = Mai.PortList;
+  if (Mai.PortArrayVersion != ports.Version()) {
+    Mai.PortArray.clear();
+    for (ports.First(); !ports.Eof(); ports.Next())
+      if (auto* p = static_cast<PPort>(ports.Current())) Mai.PortArray.push_back(p);
+    Mai.PortArrayVersion = ports.Version();
+  }
+  return Mai.PortArray;
+}
+
 void cWork::MovePorts(PObj Obj) {
   if (!HasPorts(Obj)) return;
-  cList& ports = Obj->Mai->PortList;
-  for (ports.First(); !ports.Eof(); ports.Next()) {
-    auto* p = static_cast<PPort>(ports.Current());
-    if (!p) continue;
-    // A drag walks thousands of ports scattered over the heap: ask for the next port and this
-    // port's shape early, so their loads overlap with this port's work.
-    if (const void* next = ports.TestNext()) __builtin_prefetch(&static_cast<const TPort*>(next)->Conn);
-    __builtin_prefetch(p->Shape);
+  // A drag walks thousands of ports scattered over the heap: from the array their addresses are
+  // known ahead, so the loads of the next ports and their shapes overlap with this port's work.
+  const std::vector<PPort>& ports = PortArray(*Obj->Mai);
+  const size_t n = ports.size();
+  constexpr size_t kAhead = 4;
+  for (size_t i = 0; i < std::min(n, kAhead); ++i) __builtin_prefetch(&ports[i]->Conn, 1);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(&ports[i + kAhead]->Conn, 1);
+    if (i + kAhead / 2 < n) __builtin_prefetch(ports[i + kAhead / 2]->Shape, 1);
+    TPort* p = ports[i];
     PlacePort(*Obj, *p);
     // The colour is left: a move never changes it, and the in-place updates that do bring the
     // ports along themselves (UpdateConnPoints).
     cSelection::UpdateSolidPos(p->Conn, p->Shape);
-    if (!p->SocketOnly && p->IsConnected && p->Wire) FTouchedWires.push_back(p->Wire);
+    if (!p->SocketOnly && p->IsConnected && p->Wire) {
+      // Met the second time in this step (both ends moved): routed now, while both ends are still
+      // in the cache. Met once: ObjectsMoved routes it after all objects, unless its other end
+      // comes later. Met again after routing (an object moved twice): routed again.
+      PWire w = p->Wire;
+      if (w->RouteStep == FRouteStep || w->RouteStep == FRouteStep + 1) {
+        w->RouteStep = FRouteStep + 1;
+        RouteWire(w);
+      } else {
+        w->RouteStep = FRouteStep;
+        FTouchedWires.push_back(w);
+      }
+    }
   }
 }
 
