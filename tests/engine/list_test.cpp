@@ -367,4 +367,35 @@ TEST(PointListTest, CursorFollowsTheListsRules) {
   }
 }
 
+// A copy of a list's contents is kept while the version stays: every change of the contents gives
+// a new version, walking and the saved location never do, and no two lists share one.
+TEST_F(ListTest, VersionChangesWithTheContentsOnly) {
+  Fill(3);
+  struct Step {
+    const char* what;
+    void (*run)(cList&, int*);
+    bool changes;
+  };
+  const Step steps[] = {
+      {"walk", [](cList& l, int*) { for (l.First(); !l.Eof(); l.Next()) {} }, false},
+      {"count", [](cList& l, int*) { l.Count(); }, false},
+      {"find", [](cList& l, int* v) { l.MoveToP(&v[1]); }, false},
+      {"index", [](cList& l, int*) { l.MoveToI(2); }, false},
+      {"save and restore", [](cList& l, int*) { l.PushLocation(); l.First(); l.PopLocation(); }, false},
+      {"add", [](cList& l, int* v) { l.Add(&v[3]); }, true},
+      {"overwrite", [](cList& l, int* v) { l.First(); l.SetCurrent(&v[4]); }, true},
+      {"delete", [](cList& l, int*) { l.First(); l.Delete(); }, true},
+      {"clear", [](cList& l, int*) { l.Clear(); }, true},
+      {"clear an empty list", [](cList& l, int*) { l.Clear(); }, true},
+  };
+  for (const Step& s : steps) {
+    const uint64_t before = L.Version();
+    s.run(L, Vals);
+    EXPECT_EQ(L.Version() != before, s.changes) << s.what;
+  }
+  cList other;
+  EXPECT_NE(other.Version(), L.Version());
+  EXPECT_NE(other.Version(), cList().Version());
+}
+
 }  // namespace
