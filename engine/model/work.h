@@ -447,6 +447,9 @@ class cWork {
   void DeselectObject(PObj Obj);
   void EndDrag();  // the drag stops where the objects are; every shape pickable again
   void MoveDragged();
+  const std::vector<PObj>& ObjArray();  // ObjList in one array, made again when the list changed
+  // Reads ahead for ObjectsMoved: the records that moving Objs[i + 1 ..] will touch.
+  static void PrefetchMove(const std::vector<PObj>& Objs, size_t i);
   void DisplacementOverlay();
   // Ports and wires
   void FreePort(PPort Port);  // its shape, references to it and the record; not its list node
@@ -473,6 +476,9 @@ class cWork {
   };
   std::unordered_map<uint32_t, TDevTex> FDevTex;  // by device type
   std::vector<PWire> FTouchedWires;  // ObjectsMoved's wires of one step; kept to reuse its memory
+  std::vector<PObj> FObjArray;       // ObjArray's copy of ObjList, as of FObjArrayVersion
+  uint64_t FObjArrayVersion = 0;     // no list has version 0
+  std::vector<PObj> FDragged;        // MoveDragged's objects of one step; kept to reuse its memory
   uint64_t FRouteStep = 0;           // ObjectsMoved's step, the mark of the wires it routed
   uint32_t FQuestTex = 0;
   bool FQuestTried = false;

@@ -362,7 +362,10 @@ void cWork::ObjectsMoved(const std::vector<PObj>& Objs) {
   FTouchedWires.clear();
   FRouteStep += 2;
   const uint64_t once = FRouteStep;
-  for (PObj o : Objs) ObjectMoved(o, false);
+  for (size_t i = 0; i < Objs.size(); ++i) {
+    PrefetchMove(Objs, i);
+    ObjectMoved(Objs[i], false);
+  }
   for (PWire w : FTouchedWires) {
     if (w->RouteStep != once) continue;
     w->RouteStep = once + 1;

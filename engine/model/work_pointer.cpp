@@ -41,6 +41,16 @@ void cWork::EndDrag() {
   UnHideAll();
 }
 
+const std::vector<PObj>& cWork::ObjArray() {
+  if (ObjList && FObjArrayVersion != ObjList->Version()) {
+    FObjArray.clear();
+    for (ObjList->First(); !ObjList->Eof(); ObjList->Next())
+      if (auto* o = static_cast<PObj>(ObjList->Current())) FObjArray.push_back(o);
+    FObjArrayVersion = ObjList->Version();
+  }
+  return FObjArray;
+}
+
 // Moves every selected object, in ObjList order, to the drag point plus its offset. The drag point
 // is first raised as far as needed to keep every dragged object above the ground.
 void cWork::MoveDragged() {
@@ -48,14 +58,19 @@ void cWork::MoveDragged() {
   double minZ = TrackInfo.ActPoint.Z;
   for (PObj o : SelList) minZ = std::max(minZ, -o->Del.Z);
   TrackInfo.ActPoint.Z = minZ;
-  std::vector<PObj> moved;
-  for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
-    auto* o = static_cast<PObj>(ObjList->Current());
-    if (!o || !o->IsSelected) continue;
+  // The objects come from an array, so the selection flags of those ahead can be asked for early.
+  const std::vector<PObj>& objs = ObjArray();
+  const size_t n = objs.size();
+  constexpr size_t kAhead = 8;
+  FDragged.clear();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(&objs[i + kAhead]->IsSelected);
+    PObj o = objs[i];
+    if (!o->IsSelected) continue;
     o->Pos = VecAdd(TrackInfo.ActPoint, o->Del);
-    moved.push_back(o);
+    FDragged.push_back(o);
   }
-  ObjectsMoved(moved);
+  ObjectsMoved(FDragged);
 }
 
 bool cWork::CancelMoveAndUndo() {

@@ -174,6 +174,24 @@ const std::vector<PPort>& cWork::PortArray(TMai& Mai) {
   return Mai.PortArray;
 }
 
+void cWork::PrefetchMove(const std::vector<PObj>& Objs, size_t i) {
+  // Each stage reads what the stage before asked for, so no load here waits on memory for long:
+  // the object's record, then its port data, then its port array, then its first ports.
+  const size_t n = Objs.size();
+  if (i + 4 < n) __builtin_prefetch(&Objs[i + 4]->Mai);
+  if (i + 3 < n)
+    if (const TMai* m = Objs[i + 3]->Mai.get()) {
+      __builtin_prefetch(m);
+      __builtin_prefetch(&m->PortArray);
+    }
+  if (i + 2 < n)
+    if (const TMai* m = Objs[i + 2]->Mai.get(); m && !m->PortArray.empty()) __builtin_prefetch(m->PortArray.data());
+  // Only a current array names live ports.
+  if (i + 1 < n)
+    if (const TMai* m = Objs[i + 1]->Mai.get(); m && m->PortArrayVersion == m->PortList.Version())
+      for (size_t k = 0; k < std::min<size_t>(m->PortArray.size(), 4); ++k) __builtin_prefetch(&m->PortArray[k]->Conn, 1);
+}
+
 void cWork::MovePorts(PObj Obj) {
   if (!HasPorts(Obj)) return;
   // A drag walks thousands of ports scattered over the heap: from the array their addresses are
