@@ -202,7 +202,11 @@ void cWork::MovePorts(PObj Obj) {
   for (size_t i = 0; i < std::min(n, kAhead); ++i) __builtin_prefetch(&ports[i]->Conn, 1);
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) __builtin_prefetch(&ports[i + kAhead]->Conn, 1);
-    if (i + kAhead / 2 < n) __builtin_prefetch(ports[i + kAhead / 2]->Shape, 1);
+    if (i + kAhead / 2 < n) {
+      const TPort* q = ports[i + kAhead / 2];
+      __builtin_prefetch(q->Shape, 1);
+      if (q->Wire) __builtin_prefetch(&q->Wire->RouteStep, 1);
+    }
     TPort* p = ports[i];
     PlacePort(*Obj, *p);
     // The colour is left: a move never changes it, and the in-place updates that do bring the
