@@ -3,6 +3,8 @@
 // blending, colour material and line smoothing as it found them, the matrices balanced.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -163,10 +165,143 @@ struct TLeaders {
   }
 };
 
+// A solid as indexed triangles, 8 floats a vertex: position, normal, texture coordinate.
+struct TMeshSolid {
+  std::vector<float> V;
+  std::vector<uint32_t> I;
+  void Vertex(double x, double y, double z, double nx, double ny, double nz, double s = 0, double t = 0) {
+    V.insert(V.end(), {float(x), float(y), float(z), float(nx), float(ny), float(nz), float(s), float(t)});
+  }
+  // The triangles of a strip made of the last n vertices, each turned as the strip turns it.
+  void Strip(size_t n) {
+    const auto first = static_cast<uint32_t>(V.size() / 8 - n);
+    for (uint32_t i = 0; i + 2 < n; ++i) {
+      const uint32_t a = first + i;
+      if (i % 2 == 0)
+        I.insert(I.end(), {a, a + 1, a + 2});
+      else
+        I.insert(I.end(), {a + 1, a, a + 2});
+    }
+  }
+};
+
+// The device box of DeviceLodDL + TexRot: DrawCube(true, TexRot, 1, 2), one square per face, the
+// top and bottom pictures turned by TexRot quarter turns about the picture's middle.
+TMeshSolid FarBox(int TexRot) {
+  TMeshSolid b;
+  auto turn = [&](double& s, double& t) {
+    for (int k = 0; k < TexRot; ++k) {
+      const double x = s - 0.5, y = t - 0.5;
+      s = 0.5 - y;
+      t = 0.5 + x;
+    }
+  };
+  for (int face = 0; face < 6; ++face) {
+    for (int j = 0; j <= 1; ++j) {
+      const double y = 2.0 * j, t = j;
+      struct {
+        double s, t, x, y, z;
+      } v[2];
+      double n[3] = {0, 0, 0};
+      switch (face) {
+        case 0: n[2] = 1; v[0] = {0, t, 0, y, 2}; v[1] = {1, t, 2, y, 2}; break;
+        case 1: n[2] = -1; v[0] = {1, 1 - t, 2, y, 0}; v[1] = {0, 1 - t, 0, y, 0}; break;
+        case 2: n[1] = -1; v[0] = {0, t, 0, 0, y}; v[1] = {1, t, 2, 0, y}; break;
+        case 3: n[1] = 1; v[0] = {0, t, 2, 2, y}; v[1] = {1, t, 0, 2, y}; break;
+        case 4: n[0] = 1; v[0] = {0, t, 2, 0, y}; v[1] = {1, t, 2, 2, y}; break;
+        default: n[0] = -1; v[0] = {0, t, 0, 2, y}; v[1] = {1, t, 0, 0, y}; break;
+      }
+      for (auto& e : v) {
+        if (face < 2) turn(e.s, e.t);
+        b.Vertex(e.x - 1, e.y - 1, e.z, n[0], n[1], n[2], e.s, e.t);
+      }
+    }
+    b.Strip(4);
+  }
+  return b;
+}
+
+// The node sphere of NodeLodDL + level: DrawSphere(false, N, NodeSize, NodeSize, NodeSize). The
+// normals are those the list's scaling gives before normalizing, so that lighting matches it
+// with and without GL_NORMALIZE.
+TMeshSolid NodeSphere(int N) {
+  constexpr double TwoPi = 6.283185307179586, HalfPi = 1.570796326794897;
+  TMeshSolid b;
+  const double k = NodeSize, nk = 1.0 / NodeSize;
+  for (int i = 0; i < N / 2; ++i) {
+    const double a0 = i * TwoPi / N - HalfPi, a1 = (i + 1) * TwoPi / N - HalfPi;
+    const double c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
+    for (int j = 0; j <= N; ++j) {
+      const double bb = j * TwoPi / N, cb = std::cos(bb), sb = std::sin(bb);
+      const double up[3] = {c1 * cb, c1 * sb, s1}, lo[3] = {c0 * cb, c0 * sb, s0};
+      // The list sends these as floats scaled by the matrix; the same rounding here.
+      b.Vertex(k * float(up[0]), k * float(up[1]), k * float(up[2]), nk * float(up[0]), nk * float(up[1]), nk * float(up[2]));
+      b.Vertex(k * float(lo[0]), k * float(lo[1]), k * float(lo[2]), nk * float(lo[0]), nk * float(lo[1]), nk * float(lo[2]));
+    }
+    b.Strip(2 * (N + 1));
+  }
+  return b;
+}
+
+// Copies of solids placed and scaled on the CPU into arrays reused from frame to frame, drawn
+// with one call: thousands of small lists cost Mesa a state check and a draw each.
+struct TInstances {
+  std::vector<float> V;
+  std::vector<uint32_t> I;
+  void Add(const TMeshSolid& s, const TVertex& at, double k) {
+    const auto base = static_cast<uint32_t>(V.size() / 8);
+    const size_t n = s.V.size();
+    V.resize(V.size() + n);
+    float* d = V.data() + V.size() - n;
+    for (size_t i = 0; i < n; i += 8) {
+      d[i] = float(at.X + k * s.V[i]);
+      d[i + 1] = float(at.Y + k * s.V[i + 1]);
+      d[i + 2] = float(at.Z + k * s.V[i + 2]);
+      std::memcpy(d + i + 3, s.V.data() + i + 3, 5 * sizeof(float));
+    }
+    const size_t m = I.size();
+    I.resize(m + s.I.size());
+    for (size_t i = 0; i < s.I.size(); ++i) I[m + i] = base + s.I[i];
+  }
+  // Draws and empties; the client arrays are set up by the caller (see ArraysOn).
+  void Draw(bool textured) {
+    if (I.empty()) return;
+    glVertexPointer(3, GL_FLOAT, 8 * sizeof(float), V.data());
+    glNormalPointer(GL_FLOAT, 8 * sizeof(float), V.data() + 3);
+    if (textured) glTexCoordPointer(2, GL_FLOAT, 8 * sizeof(float), V.data() + 6);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(I.size()), GL_UNSIGNED_INT, I.data());
+    V.clear();
+    I.clear();
+  }
+};
+
+// Client arrays of positions and normals (and texture coordinates), from memory; undone by
+// glPopClientAttrib.
+void ArraysOn(bool textured) {
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glClientActiveTexture(GL_TEXTURE0);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  if (textured)
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  else
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+const TMeshSolid& FarBoxSolid(int TexRot) {
+  static const TMeshSolid boxes[4] = {FarBox(0), FarBox(1), FarBox(2), FarBox(3)};
+  return boxes[TexRot & 3];
+}
+
 // The labels of the frame, kept between frames so that their buffers are reused.
 TLeaders FrameLeaders;
 TTextBatch FrameTexts;
 std::vector<std::pair<uint32_t, PObj>> FarDevices;  // texture, device
+std::vector<std::pair<int, PObj>> FarNodes;         // level of detail, node
+TInstances Batch;
 
 }  // namespace
 
@@ -437,6 +572,10 @@ void cWork::DrawObjects() {
     if (o.Kind == KndNode && dl != 0 && dl == NodeDL && NodeLodDL != 0) {
       const int l = LodLevel(2 * NodeSize * scale.At(o.Pos), SphereLimits);
       if (l < 0) continue;
+      if (!o.IsSelected && l < LodLevels - 1) {
+        FarNodes.emplace_back(l, obj);
+        continue;
+      }
       dl = NodeLodDL + l;
     }
     glPushMatrix();
@@ -452,7 +591,34 @@ void cWork::DrawObjects() {
     if (dl == o.ObjDL) mat.Forget();  // the object's own list sets its material
   }
 
-  // Far devices, by texture: their one material set once.
+  // Coarse nodes, by level and colour, each group in one draw.
+  if (!FarNodes.empty()) {
+    static const TMeshSolid spheres[LodLevels - 1] = {NodeSphere(8), NodeSphere(16), NodeSphere(24)};
+    auto colour = [](const TObj& o) { return o.Color.Ambient; };  // Ambient, Diffuse, Specular: 12 floats
+    static_assert(offsetof(TExtColor, Diffuse) == offsetof(TExtColor, Ambient) + 4 * sizeof(float) &&
+                  offsetof(TExtColor, Specular) == offsetof(TExtColor, Diffuse) + 4 * sizeof(float));
+    std::stable_sort(FarNodes.begin(), FarNodes.end(), [&](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      return std::memcmp(colour(*a.second), colour(*b.second), 12 * sizeof(float)) < 0;
+    });
+    ArraysOn(false);
+    for (size_t i = 0; i < FarNodes.size();) {
+      const auto& [level, first] = FarNodes[i];
+      size_t j = i;
+      for (; j < FarNodes.size() && FarNodes[j].first == level &&
+             std::memcmp(colour(*FarNodes[j].second), colour(*first), 12 * sizeof(float)) == 0;
+           ++j)
+        Batch.Add(spheres[level], FarNodes[j].second->Pos, 1.0);
+      mat.Set(first->Color);
+      mat.Shine(50);
+      Batch.Draw(false);
+      i = j;
+    }
+    glPopClientAttrib();
+    FarNodes.clear();
+  }
+
+  // Far devices, by texture: their one material set once, each texture's boxes in one draw.
   if (!FarDevices.empty()) {
     std::stable_sort(FarDevices.begin(), FarDevices.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -460,19 +626,19 @@ void cWork::DrawObjects() {
     mat.Forget();
     glPushAttrib(GL_ENABLE_BIT);
     glEnable(GL_TEXTURE_2D);
-    glEnable(GL_RESCALE_NORMAL);  // the unit box is scaled evenly by Rad
-    uint32_t bound = 0;
-    bool first = true;
-    for (const auto& [tex, obj] : FarDevices) {
-      if (first || tex != bound) glBindTexture(GL_TEXTURE_2D, tex);
-      bound = tex;
-      first = false;
-      glPushMatrix();
-      glTranslated(obj->Pos.X, obj->Pos.Y, obj->Pos.Z);
-      glScaled(obj->Rad, obj->Rad, obj->Rad);
-      glCallList(DeviceLodDL + obj->TexRot);
-      glPopMatrix();
+    ArraysOn(true);
+    for (size_t i = 0; i < FarDevices.size();) {
+      const uint32_t tex = FarDevices[i].first;
+      size_t j = i;
+      for (; j < FarDevices.size() && FarDevices[j].first == tex; ++j) {
+        const TObj& o = *FarDevices[j].second;
+        Batch.Add(FarBoxSolid(o.TexRot), o.Pos, o.Rad);
+      }
+      glBindTexture(GL_TEXTURE_2D, tex);
+      Batch.Draw(true);
+      i = j;
     }
+    glPopClientAttrib();
     glPopAttrib();
     FarDevices.clear();
   }

@@ -1,6 +1,7 @@
 // The batched frame against the frame drawn one object at a time in list order: a scene with every
 // object kind, selected and not, labelled and not, seen near and far, must give the same picture
 // within a small tolerance (coarser far geometry, labels and leader lines drawn after all bodies).
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -141,6 +142,65 @@ TEST_F(FrameBatchesTest, BatchedFrameLooksLikeTheFrameInListOrder) {
     EXPECT_LE(d.Mean, 0.15) << v.Name;
     EXPECT_LE(d.Off, 0.0015) << v.Name;
     if (HasFailure()) SavePicture(std::string("frame_batches_") + v.Name);
+  }
+}
+
+// Far boxes and coarse nodes are drawn from arrays filled on the CPU, grouped by texture and by
+// colour: rows of small devices of three types (each its own picture, all four turns of it) and
+// nodes of every colour, seen from above and from a slant, must look as the lists draw them.
+TEST_F(FrameBatchesTest, FarBoxesAndNodesKeepTheirPlaceTextureAndColour) {
+  // A picture per type, no two alike and none symmetric: four coloured quarters.
+  work->Shell.LoadDevTexture = [](uint32_t uid) -> uint32_t {
+    const unsigned char q[4][3] = {{255, 40, 40}, {40, 255, 40}, {40, 40, 255}, {250, 250, 60}};
+    std::vector<unsigned char> px(16 * 16 * 3);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const int k = (int(y >= 8) * 2 + int(x >= 8) + int(uid)) % 4;
+        for (int c = 0; c < 3; ++c) px[(y * 16 + x) * 3 + c] = q[k][c] / (1 + int(uid % 2));
+      }
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 16, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    return t;
+  };
+  MakeFloor({0, 0, 0}, 3000, 3000, 3, 1, "Ground");
+  for (int k = 0; k < 48; ++k) {
+    const TVertex p{-1100.0 + (k % 8) * 300.0, -1000.0 + (k / 8) * 220.0, 0};
+    EXPECT_NE(work->CreateDevice(false, p, k % 7, 40.0 + 10 * (k % 3), "", "", uint32_t(1 + k % 3), uint8_t(k / 3 % 4), 0, 0),
+              nullptr);
+  }
+  for (int k = 0; k < 42; ++k)
+    EXPECT_NE(work->CreateNode(false, {-1000.0 + (k % 14) * 150.0, 400.0 + (k / 14) * 200.0, 60.0 + 30 * (k % 4)}, k % 7,
+                               10.0, "", false, 0, 0),
+              nullptr);
+  struct TView {
+    const char* Name;
+    TVertex Eye, At;
+  } views[] = {
+      // Boxes 25 to 30 pixels wide.
+      {"above", {0, -300, 3400}, {0, -150, 0}},
+      // Nodes 8 to 20 pixels wide, at their middle levels.
+      {"nodes", {-600, 100, 380}, {-600, 600, 60}},
+      // Far: boxes 8 to 20 pixels, nodes at the coarsest levels.
+      {"slant", {0, -3400, 2400}, {0, 0, 0}},
+  };
+  const Px clear{0, 0, 51, 255};
+  for (const TView& v : views) {
+    const bool save = std::getenv("VX_SAVE_FRAMES") != nullptr;
+    const auto reference = Frame(true, v.Eye, v.At);
+    if (save) SavePicture(std::string("far_batches_reference_") + v.Name);
+    const auto batched = Frame(false, v.Eye, v.At);
+    const TDiff d = Compare(reference, batched, clear);
+    EXPECT_GT(d.Drawn, kW * kH / 3) << v.Name;
+    // Measured: at most MEAN and OFF; every box turned once more, or the boxes' textures or the
+    // nodes' colours taken from a neighbour, exceed these.
+    EXPECT_LE(d.Mean, 0.15) << v.Name;
+    EXPECT_LE(d.Off, 0.0015) << v.Name;
+    if (HasFailure() || save) SavePicture(std::string("far_batches_") + v.Name);
+    std::printf("%s: mean %.4f off %.5f\n", v.Name, d.Mean, d.Off);
   }
 }
 
