@@ -410,7 +410,7 @@ void TWorkMenu::PortLabelBtClick() {
   if (Keyboard) Keyboard->SetPauseKey(false);
   // Frames went on while the dialog was open: the port is found again.
   if (typed && Work)
-    if (auto* port = static_cast<PPort>(FindMenuTarget(*Work, target))) port->Name = CleanPortLabel(*typed);
+    if (auto* port = static_cast<PPort>(FindMenuTarget(*Work, target))) Work->SetPortName(port, CleanPortLabel(*typed));
   FocusView();
 }
 

@@ -199,11 +199,16 @@ struct TMai {
   // PortList's Version differs from PortArrayVersion (cWork::PortArray).
   std::vector<PPort> PortArray;
   uint64_t PortArrayVersion = UINT64_MAX;
+  // Whether a port in PortList has a name, as the frame last counted it; the frame counts again
+  // when PortLabelsKnown is false (AddPort and SetPortName clear it), so that objects without port
+  // labels are not walked port by port for them every frame.
+  bool PortLabelsKnown = false;
+  bool HasPortLabels = false;
 };
 
 // A port on a face socket (in its owner's PortList).
 struct TPort {
-  std::string Name;
+  std::string Name;  // its label; changed through cWork::SetPortName, which tells the frame
   PObj OwnerObj = nullptr;   // the device or node; not owned
   TExtColor Color;
   uint32_t ObjDL = 0;

@@ -229,6 +229,8 @@ class cWork {
   PPort AddPort(PObj Obj, uint8_t FaceId, uint8_t PosId, const std::string& PrtName, bool ShowArrow, bool SocketOnly);
   // Deletes the port with its wire; on a face that shows its sockets it stays as a placeholder.
   void DeletePort(PPort Port);
+  // Renames a port (the empty name removes its label).
+  void SetPortName(PPort Port, const std::string& Name);
   // Deletes every port of Obj with its wire and empties the port list (FreeList: the object goes).
   void DeleteObjPorts(PObj Obj, bool FreeList);
   void UpdateSockets(PObj Obj);

@@ -709,7 +709,17 @@ void cWork::DrawObjects() {
     if (!obj || (obj->Kind != KndDevice && obj->Kind != KndNode)) continue;
     const TObj& o = *obj;
     const float rgb[3] = {o.Color.RGBA.R, o.Color.RGBA.G, o.Color.RGBA.B};
-    if (o.Mai && !Concealed(o, FShowNodes)) {
+    if (o.Mai && !o.Mai->PortLabelsKnown) {
+      bool named = false;
+      cList& ports = o.Mai->PortList;
+      for (ports.First(); !ports.Eof() && !named; ports.Next()) {
+        const auto* p = static_cast<const TPort*>(ports.Current());
+        named = p && !p->Name.empty();
+      }
+      o.Mai->HasPortLabels = named;
+      o.Mai->PortLabelsKnown = true;
+    }
+    if (o.Mai && o.Mai->HasPortLabels && !Concealed(o, FShowNodes)) {
       cList& ports = o.Mai->PortList;
       for (ports.First(); !ports.Eof(); ports.Next()) {
         const auto* p = static_cast<const TPort*>(ports.Current());

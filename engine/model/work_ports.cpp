@@ -113,8 +113,15 @@ PPort cWork::AddPort(PObj Obj, uint8_t FaceId, uint8_t PosId, const std::string&
   p->ArrDL = ArrowsDL ? ArrowsDL + FaceId : 0;
   p->SocketOnly = SocketOnly;
   m.PortList.Add(p);
+  m.PortLabelsKnown = false;
   if (SocketOnly) PortShape(p);
   return p;
+}
+
+void cWork::SetPortName(PPort Port, const std::string& Name) {
+  if (!Port) return;
+  Port->Name = Name;
+  if (Port->OwnerObj && Port->OwnerObj->Mai) Port->OwnerObj->Mai->PortLabelsKnown = false;
 }
 
 void cWork::FreePort(PPort Port) {

@@ -204,4 +204,43 @@ TEST_F(FrameBatchesTest, FarBoxesAndNodesKeepTheirPlaceTextureAndColour) {
   }
 }
 
+// The frame skips the ports of objects it found without port labels: a port renamed as the port
+// menu renames it, or a named port added later, must still get its label, and an emptied name
+// must lose it.
+TEST_F(FrameBatchesTest, PortLabelsFollowRenamesAndNewPorts) {
+  MakeFloor({0, 0, 0}, 2000, 2000, 3, 1, "Ground");
+  PObj d = work->CreateDevice(false, {0, 0, 0}, 2, 60.0, "", "", 0, 0, 0, 0);
+  ASSERT_NE(d, nullptr);
+  PPort top = work->AddPort(d, 0, 12, "", false, false);
+  ASSERT_NE(top, nullptr);
+  work->UpdateSockets(d);
+  work->UpdateConnPoints(d, false);
+  const TVertex eye{350, -800, 450}, at{0, 0, 100};
+  const Px clear{0, 0, 51, 255};
+  const auto unnamed = Frame(false, eye, at);  // the frame now knows the device has no named port
+  auto differs = [&](const std::vector<Px>& a, const std::vector<Px>& b) { return Compare(a, b, clear).Off * kW * kH; };
+
+  work->SetPortName(top, "Feed");
+  const auto renamed = Frame(false, eye, at);
+  EXPECT_GE(differs(unnamed, renamed), 15) << "the renamed port's label shows";
+  const TDiff same = Compare(Frame(true, eye, at), renamed, clear);
+  EXPECT_LE(same.Mean, 0.15);
+  EXPECT_LE(same.Off, 0.0015);
+  if (HasFailure() || std::getenv("VX_SAVE_FRAMES")) SavePicture("port_label_renamed");
+
+  work->SetPortName(top, "");
+  EXPECT_EQ(Compare(unnamed, Frame(false, eye, at), clear).Mean, 0) << "the emptied name leaves no label";
+
+  // A named port added after the frame's count, on the face towards the eye.
+  ASSERT_NE(work->AddPort(d, 2, 12, "Drain", false, false), nullptr);
+  work->UpdateSockets(d);
+  work->UpdateConnPoints(d, false);
+  const auto added = Frame(false, eye, at);
+  EXPECT_GE(differs(unnamed, added), 15) << "the added port's label shows";
+  const TDiff same2 = Compare(Frame(true, eye, at), added, clear);
+  EXPECT_LE(same2.Mean, 0.15);
+  EXPECT_LE(same2.Off, 0.0015);
+  if (HasFailure()) SavePicture("port_label_added");
+}
+
 }  // namespace
