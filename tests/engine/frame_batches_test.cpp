@@ -1,7 +1,6 @@
 // The batched frame against the frame drawn one object at a time in list order: a scene with every
 // object kind, selected and not, labelled and not, seen near and far, must give the same picture
 // within a small tolerance (coarser far geometry, labels and leader lines drawn after all bodies).
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -195,12 +194,11 @@ TEST_F(FrameBatchesTest, FarBoxesAndNodesKeepTheirPlaceTextureAndColour) {
     const auto batched = Frame(false, v.Eye, v.At);
     const TDiff d = Compare(reference, batched, clear);
     EXPECT_GT(d.Drawn, kW * kH / 3) << v.Name;
-    // Measured: at most MEAN and OFF; every box turned once more, or the boxes' textures or the
-    // nodes' colours taken from a neighbour, exceed these.
+    // Measured: at most 0.046 and 0.0005; every box's picture turned once more, or each group of
+    // nodes drawn in the next group's colour, exceeds these.
     EXPECT_LE(d.Mean, 0.15) << v.Name;
     EXPECT_LE(d.Off, 0.0015) << v.Name;
     if (HasFailure() || save) SavePicture(std::string("far_batches_") + v.Name);
-    std::printf("%s: mean %.4f off %.5f\n", v.Name, d.Mean, d.Off);
   }
 }
 
