@@ -302,6 +302,9 @@ TTextBatch FrameTexts;
 std::vector<std::pair<uint32_t, PObj>> FarDevices;  // texture, device
 std::vector<std::pair<int, PObj>> FarNodes;         // level of detail, node
 TInstances Batch;
+// The frame's devices and nodes in list order, for the passes after the bodies: a vector lets the
+// loads of many objects overlap, where the list's nodes are fetched one after another.
+std::vector<PObj> FrameObjs;
 
 }  // namespace
 
@@ -561,7 +564,9 @@ void cWork::DrawObjects() {
       mat.Forget();
       continue;
     }
-    if ((o.Kind != KndDevice && o.Kind != KndNode) || Concealed(o, FShowNodes)) continue;
+    if (o.Kind != KndDevice && o.Kind != KndNode) continue;
+    FrameObjs.push_back(obj);
+    if (Concealed(o, FShowNodes)) continue;
     if (o.Kind == KndDevice && !o.IsSelected && o.ObjDL != 0 && DeviceLodDL != 0 && o.TexRot < 4 &&
         2 * o.Rad * scale.At(o.Pos) < DeviceLodLimit) {
       const auto t = FDevTex.find(o.UID);
@@ -646,9 +651,8 @@ void cWork::DrawObjects() {
   // Ports, then arrows: lit, shininess 80 throughout.
   for (int pass = 0; pass < 2; ++pass) {
     const bool arrows = pass == 1;
-    for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
-      auto* obj = static_cast<PObj>(ObjList->Current());
-      if (!obj || (obj->Kind != KndDevice && obj->Kind != KndNode) || !obj->Mai || obj->Mai->PortList.IsEmpty()) continue;
+    for (PObj obj : FrameObjs) {
+      if (!obj->Mai || obj->Mai->PortList.IsEmpty()) continue;
       const TObj& o = *obj;
       const bool concealed = Concealed(o, FShowNodes);
       if (concealed && !arrows) continue;
@@ -690,10 +694,8 @@ void cWork::DrawObjects() {
   }
 
   // The dots of selected ports on objects in port selection.
-  for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
-    auto* obj = static_cast<PObj>(ObjList->Current());
-    if (!obj || !obj->Mai || !obj->Mai->SelectPort || Concealed(*obj, FShowNodes)) continue;
-    if (obj->Kind != KndDevice && obj->Kind != KndNode) continue;
+  for (PObj obj : FrameObjs) {
+    if (!obj->Mai || !obj->Mai->SelectPort || Concealed(*obj, FShowNodes)) continue;
     cList& ports = obj->Mai->PortList;
     for (ports.First(); !ports.Eof(); ports.Next()) {
       const auto* p = static_cast<const TPort*>(ports.Current());
@@ -704,9 +706,7 @@ void cWork::DrawObjects() {
 
   // Labels: every leader line, then every text, lighting off once.
   FrameTexts.Begin();
-  for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
-    auto* obj = static_cast<PObj>(ObjList->Current());
-    if (!obj || (obj->Kind != KndDevice && obj->Kind != KndNode)) continue;
+  for (PObj obj : FrameObjs) {
     const TObj& o = *obj;
     const float rgb[3] = {o.Color.RGBA.R, o.Color.RGBA.G, o.Color.RGBA.B};
     if (o.Mai && !o.Mai->PortLabelsKnown) {
@@ -744,6 +744,7 @@ void cWork::DrawObjects() {
     if (!o.Name.empty()) FrameTexts.Add(o.Name, at.X, at.Y, at.Z, rgb);
     if (!o.Description.empty()) FrameTexts.Add(o.Description, at.X, at.Y, at.Z - 20.0, rgb);
   }
+  FrameObjs.clear();
   glDisable(GL_LIGHTING);
   FrameLeaders.Draw();
   FrameTexts.Flush();
