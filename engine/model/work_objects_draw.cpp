@@ -299,7 +299,14 @@ const TMeshSolid& FarBoxSolid(int TexRot) {
 // The labels of the frame, kept between frames so that their buffers are reused.
 TLeaders FrameLeaders;
 TTextBatch FrameTexts;
-std::vector<std::pair<uint32_t, PObj>> FarDevices;  // texture, device
+// A far device box: what the batch needs, copied while the device is in the cache.
+struct TFarBox {
+  uint32_t Tex;
+  uint8_t TexRot;
+  TVertex Pos;
+  double Rad;
+};
+std::vector<TFarBox> FarDevices;
 std::vector<std::pair<int, PObj>> FarNodes;         // level of detail, node
 TInstances Batch;
 // The frame's devices and nodes in list order, for the passes after the bodies: a vector lets the
@@ -554,6 +561,47 @@ void cWork::DrawObjects() {
   };
   auto standard = [](uint32_t dl, uint32_t first, const TPort& p) { return first != 0 && dl == first + p.FaceId; };
 
+  // Labels are gathered while the bodies are walked (the object is in the cache then) and drawn
+  // last: every leader line, then every text, lighting off once.
+  FrameTexts.Begin();
+  auto labels = [&](const TObj& o) {
+    const float rgb[3] = {o.Color.RGBA.R, o.Color.RGBA.G, o.Color.RGBA.B};
+    if (o.Mai && !o.Mai->PortLabelsKnown) {
+      bool named = false;
+      cList& ports = o.Mai->PortList;
+      for (ports.First(); !ports.Eof() && !named; ports.Next()) {
+        const auto* p = static_cast<const TPort*>(ports.Current());
+        named = p && !p->Name.empty();
+      }
+      o.Mai->HasPortLabels = named;
+      o.Mai->PortLabelsKnown = true;
+    }
+    if (o.Mai && o.Mai->HasPortLabels && !Concealed(o, FShowNodes)) {
+      cList& ports = o.Mai->PortList;
+      for (ports.First(); !ports.Eof(); ports.Next()) {
+        const auto* p = static_cast<const TPort*>(ports.Current());
+        TVertex v;
+        if (!p || p->SocketOnly || p->Name.empty() || !socket(o, *p, v)) continue;
+        const TVertex axis = AxisVector(p->FaceId);
+        const TVertex l1 = VecAdd(v, VecScale(axis, PortHeight));
+        const TVertex l2 =
+            VecAdd(VecAdd(l1, TVertex{-PortHeight / 3, -PortHeight / 3, PortHeight / 3}), VecScale(axis, PortHeight));
+        const TVertex l3 = VecAdd(l2, VecScale(VecNormalize(l2), PortHeight));
+        FrameLeaders.Add(VecAdd(o.Pos, l1), VecAdd(o.Pos, l3));
+        const TVertex at = VecAdd(o.Pos, l3);
+        FrameTexts.Add(p->Name, at.X, at.Y, at.Z, rgb);
+      }
+    }
+    if (o.Name.empty() && o.Description.empty()) return;
+    const double R = o.Rad, H = 2 * R;
+    const TVertex from = o.Kind == KndDevice ? TVertex{o.Pos.X + R, o.Pos.Y + R, o.Pos.Z + H} : o.Pos;
+    const TVertex at = o.Kind == KndDevice ? TVertex{o.Pos.X + H, o.Pos.Y + H, o.Pos.Z + H + R}
+                                           : TVertex{o.Pos.X + H, o.Pos.Y + H, o.Pos.Z + H};
+    FrameLeaders.Add(from, at);
+    if (!o.Name.empty()) FrameTexts.Add(o.Name, at.X, at.Y, at.Z, rgb);
+    if (!o.Description.empty()) FrameTexts.Add(o.Description, at.X, at.Y, at.Z - 20.0, rgb);
+  };
+
   // Bodies: devices, nodes, lamps and displays in list order.
   for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
     auto* obj = static_cast<PObj>(ObjList->Current());
@@ -566,11 +614,12 @@ void cWork::DrawObjects() {
     }
     if (o.Kind != KndDevice && o.Kind != KndNode) continue;
     FrameObjs.push_back(obj);
+    labels(o);
     if (Concealed(o, FShowNodes)) continue;
     if (o.Kind == KndDevice && !o.IsSelected && o.ObjDL != 0 && DeviceLodDL != 0 && o.TexRot < 4 &&
         2 * o.Rad * scale.At(o.Pos) < DeviceLodLimit) {
       const auto t = FDevTex.find(o.UID);
-      FarDevices.emplace_back(t != FDevTex.end() && t->second.Tex != 0 ? t->second.Tex : FQuestTex, obj);
+      FarDevices.push_back({t != FDevTex.end() && t->second.Tex != 0 ? t->second.Tex : FQuestTex, o.TexRot, o.Pos, o.Rad});
       continue;
     }
     uint32_t dl = o.ObjDL;
@@ -626,19 +675,17 @@ void cWork::DrawObjects() {
   // Far devices, by texture: their one material set once, each texture's boxes in one draw.
   if (!FarDevices.empty()) {
     std::stable_sort(FarDevices.begin(), FarDevices.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const TFarBox& a, const TFarBox& b) { return a.Tex < b.Tex; });
     SetMaterial(GL_FRONT_AND_BACK, DeviceDiffuse, DeviceAmbient, DeviceSpecular, DeviceShininess);
     mat.Forget();
     glPushAttrib(GL_ENABLE_BIT);
     glEnable(GL_TEXTURE_2D);
     ArraysOn(true);
     for (size_t i = 0; i < FarDevices.size();) {
-      const uint32_t tex = FarDevices[i].first;
+      const uint32_t tex = FarDevices[i].Tex;
       size_t j = i;
-      for (; j < FarDevices.size() && FarDevices[j].first == tex; ++j) {
-        const TObj& o = *FarDevices[j].second;
-        Batch.Add(FarBoxSolid(o.TexRot), o.Pos, o.Rad);
-      }
+      for (; j < FarDevices.size() && FarDevices[j].Tex == tex; ++j)
+        Batch.Add(FarBoxSolid(FarDevices[j].TexRot), FarDevices[j].Pos, FarDevices[j].Rad);
       glBindTexture(GL_TEXTURE_2D, tex);
       Batch.Draw(true);
       i = j;
@@ -704,46 +751,7 @@ void cWork::DrawObjects() {
     }
   }
 
-  // Labels: every leader line, then every text, lighting off once.
-  FrameTexts.Begin();
-  for (PObj obj : FrameObjs) {
-    const TObj& o = *obj;
-    const float rgb[3] = {o.Color.RGBA.R, o.Color.RGBA.G, o.Color.RGBA.B};
-    if (o.Mai && !o.Mai->PortLabelsKnown) {
-      bool named = false;
-      cList& ports = o.Mai->PortList;
-      for (ports.First(); !ports.Eof() && !named; ports.Next()) {
-        const auto* p = static_cast<const TPort*>(ports.Current());
-        named = p && !p->Name.empty();
-      }
-      o.Mai->HasPortLabels = named;
-      o.Mai->PortLabelsKnown = true;
-    }
-    if (o.Mai && o.Mai->HasPortLabels && !Concealed(o, FShowNodes)) {
-      cList& ports = o.Mai->PortList;
-      for (ports.First(); !ports.Eof(); ports.Next()) {
-        const auto* p = static_cast<const TPort*>(ports.Current());
-        TVertex v;
-        if (!p || p->SocketOnly || p->Name.empty() || !socket(o, *p, v)) continue;
-        const TVertex axis = AxisVector(p->FaceId);
-        const TVertex l1 = VecAdd(v, VecScale(axis, PortHeight));
-        const TVertex l2 =
-            VecAdd(VecAdd(l1, TVertex{-PortHeight / 3, -PortHeight / 3, PortHeight / 3}), VecScale(axis, PortHeight));
-        const TVertex l3 = VecAdd(l2, VecScale(VecNormalize(l2), PortHeight));
-        FrameLeaders.Add(VecAdd(o.Pos, l1), VecAdd(o.Pos, l3));
-        const TVertex at = VecAdd(o.Pos, l3);
-        FrameTexts.Add(p->Name, at.X, at.Y, at.Z, rgb);
-      }
-    }
-    if (o.Name.empty() && o.Description.empty()) continue;
-    const double R = o.Rad, H = 2 * R;
-    const TVertex from = o.Kind == KndDevice ? TVertex{o.Pos.X + R, o.Pos.Y + R, o.Pos.Z + H} : o.Pos;
-    const TVertex at = o.Kind == KndDevice ? TVertex{o.Pos.X + H, o.Pos.Y + H, o.Pos.Z + H + R}
-                                           : TVertex{o.Pos.X + H, o.Pos.Y + H, o.Pos.Z + H};
-    FrameLeaders.Add(from, at);
-    if (!o.Name.empty()) FrameTexts.Add(o.Name, at.X, at.Y, at.Z, rgb);
-    if (!o.Description.empty()) FrameTexts.Add(o.Description, at.X, at.Y, at.Z - 20.0, rgb);
-  }
+  // The labels gathered with the bodies.
   FrameObjs.clear();
   glDisable(GL_LIGHTING);
   FrameLeaders.Draw();
