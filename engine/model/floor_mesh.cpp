@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/model/records.h"
 
@@ -23,6 +24,12 @@ void DrawStrips(const std::vector<float>& v, const std::vector<GLint>& first, co
   glVertexPointer(2, GL_FLOAT, Stride, v.data() + 2);
   glMultiDrawArrays(GL_TRIANGLE_STRIP, first.data(), count.data(), static_cast<GLsizei>(first.size()));
 }
+
+constexpr double Pi = 3.14159265358979323846;
+// A block is drawn as one only if every light and the eye are at least this many block sides away
+// from it: the light then changes smoothly across the block, on a scale much larger than the samples'
+// spacing (a quarter block), so samples that agree with the interpolation leave nothing between them.
+constexpr double BlockReach = 2.0;
 
 // The specular light the face (normal +Z for side 1, -Z for -1, at z 0) takes from the light at
 // (x, y) seen from the eye; 0 where the light or the eye is behind the face.
@@ -122,6 +129,152 @@ void TFloorMesh::AppendFineStrip(bool Top, int i, int j0, int j1, std::vector<fl
   }
 }
 
+double TFloorMesh::CoarseX(int I) const { return std::min(I * FloorCoarseCells, FNx) * FCw; }
+double TFloorMesh::CoarseY(int J) const { return std::min(J * FloorCoarseCells, FNy) * FCh; }
+
+TVertex TFloorMesh::LightAt(double x, double y) const {
+  double r = BaseLight.X, g = BaseLight.Y, b = BaseLight.Z;
+  const double ex = FEye.X - x, ey = FEye.Y - y, ez = FEye.Z;
+  const double de = std::sqrt(ex * ex + ey * ey + ez * ez);
+  for (const TFloorLight& l : *FLights) {
+    const double lx = l.Pos.X - x, ly = l.Pos.Y - y, lz = l.Pos.Z;
+    const double dl = std::sqrt(lx * lx + ly * ly + lz * lz);
+    if (!(dl > 0.0)) continue;
+    double fade = 1.0;
+    if (l.Positional) {
+      const double att = l.Kc + l.Kl * dl + l.Kq * dl * dl;
+      if (att > 0.0) fade = 1.0 / att;
+      if (l.SpotCutoff < 180.0) {
+        const double c = -(lx * l.SpotDir.X + ly * l.SpotDir.Y + lz * l.SpotDir.Z) / dl;
+        if (c < std::cos(l.SpotCutoff * Pi / 180.0)) continue;
+        if (l.SpotExponent > 0.0) fade *= std::pow(std::max(c, 0.0), l.SpotExponent);
+      }
+    }
+    double dif = 0.0, spec = 0.0;
+    const double nl = FSide * lz / dl;
+    if (nl > 0.0) {
+      dif = nl * FloorDiffuse * fade;
+      if (de > 0.0) {
+        const double hx = lx / dl + ex / de, hy = ly / dl + ey / de, hz = lz / dl + ez / de;
+        const double hn = std::sqrt(hx * hx + hy * hy + hz * hz);
+        const double nh = hn > 0.0 ? FSide * hz / hn : 0.0;
+        if (nh > 0.0) spec = FloorSpecular * std::pow(nh, FloorShininess) * fade;
+      }
+    }
+    const double amb = FloorAmbient * fade;
+    r += amb * l.Ambient.X + dif * l.Diffuse.X + spec * l.SpecularRGB.X;
+    g += amb * l.Ambient.Y + dif * l.Diffuse.Y + spec * l.SpecularRGB.Y;
+    b += amb * l.Ambient.Z + dif * l.Diffuse.Z + spec * FloorSpecularBlue / FloorSpecular * l.SpecularRGB.Z;
+  }
+  return {std::clamp(r, 0.0, 1.0), std::clamp(g, 0.0, 1.0), std::clamp(b, 0.0, 1.0)};
+}
+
+const TVertex& TFloorMesh::LatticeLight(int I, int J) {
+  TVertex& v = FLattice[size_t(J) * (FCx + 1) + I];
+  if (std::isnan(v.X)) v = LightAt(CoarseX(I), CoarseY(J));
+  return v;
+}
+
+bool TFloorMesh::BlockKeepsLight(int I0, int J0, int S) {
+  const double xa = CoarseX(I0), xb = CoarseX(I0 + S), ya = CoarseY(J0), yb = CoarseY(J0 + S);
+  const double cx = (xa + xb) / 2.0, cy = (ya + yb) / 2.0, r = std::hypot(xb - xa, yb - ya) / 2.0;
+  const double reach = BlockReach * std::max(xb - xa, yb - ya) + r;
+  auto distance = [&](const TVertex& p) { return std::sqrt((p.X - cx) * (p.X - cx) + (p.Y - cy) * (p.Y - cy) + p.Z * p.Z); };
+  if (!(distance(FEye) >= reach)) return false;
+  for (const TFloorLight& l : *FLights) {
+    const double d = distance(l.Pos);
+    if (!(d >= reach)) return false;
+    // A spot's edge cuts the light off: no block across it. The block lies within r of its centre,
+    // so seen from the light within asin(r / d) of the centre's direction.
+    if (l.Positional && l.SpotCutoff < 180.0) {
+      const double c = -((l.Pos.X - cx) * l.SpotDir.X + (l.Pos.Y - cy) * l.SpotDir.Y + l.Pos.Z * l.SpotDir.Z) / d;
+      const double angle = std::acos(std::clamp(c, -1.0, 1.0)), spread = std::asin(std::min(1.0, r / d));
+      if (std::fabs(angle - l.SpotCutoff * Pi / 180.0) <= spread) return false;
+    }
+  }
+  // The block is a fan of four triangles around its centre; at the coarse corners inside it (every
+  // one for blocks up to 4 x 4, every second beyond) its light must stay within FloorLightError of
+  // what the coarse cells give there.
+  const TVertex c00 = LatticeLight(I0, J0), c10 = LatticeLight(I0 + S, J0), c01 = LatticeLight(I0, J0 + S),
+                c11 = LatticeLight(I0 + S, J0 + S), mid = LightAt(cx, cy);
+  const int step = std::max(1, S / 4);
+  for (int b = 0; b <= S; b += step) {
+    const double v = (CoarseY(J0 + b) - ya) / (yb - ya);
+    for (int a = 0; a <= S; a += step) {
+      if ((a == 0 || a == S) && (b == 0 || b == S)) continue;
+      const double u = (CoarseX(I0 + a) - xa) / (xb - xa);
+      // The weights of the triangle's corners and the centre.
+      const TVertex *p = nullptr, *q = nullptr;
+      double wp, wq, wm;
+      if (v <= u && v <= 1.0 - u) {  // bottom triangle
+        p = &c00, q = &c10, wp = 1.0 - u - v, wq = u - v, wm = 2.0 * v;
+      } else if (v >= u && v >= 1.0 - u) {  // top
+        p = &c11, q = &c01, wp = u + v - 1.0, wq = v - u, wm = 2.0 * (1.0 - v);
+      } else if (u < v) {  // left
+        p = &c00, q = &c01, wp = 1.0 - u - v, wq = v - u, wm = 2.0 * u;
+      } else {  // right
+        p = &c11, q = &c10, wp = u + v - 1.0, wq = u - v, wm = 2.0 * (1.0 - u);
+      }
+      const TVertex& at = LatticeLight(I0 + a, J0 + b);
+      if (!(std::fabs(wp * p->X + wq * q->X + wm * mid.X - at.X) <= FloorLightError &&
+            std::fabs(wp * p->Y + wq * q->Y + wm * mid.Y - at.Y) <= FloorLightError &&
+            std::fabs(wp * p->Z + wq * q->Z + wm * mid.Z - at.Z) <= FloorLightError))
+        return false;
+    }
+  }
+  return true;
+}
+
+void TFloorMesh::ChooseBlock(int I0, int J0, int S) {
+  if (S < 2) return;
+  if (I0 + S <= FCx && J0 + S <= FCy) {
+    bool fine = false;
+    for (int I = I0; I < I0 + S && !fine; ++I) fine = FRow0[I] < J0 + S && FRow1[I] > J0;
+    if (!fine && BlockKeepsLight(I0, J0, S)) {
+      for (int J = J0; J < J0 + S; ++J) std::fill_n(FLeaf.begin() + size_t(J) * FCx + I0, S, static_cast<unsigned char>(S));
+      return;
+    }
+  }
+  const int h = S / 2;
+  for (int dj = 0; dj < S; dj += h)
+    for (int di = 0; di < S; di += h)
+      if (I0 + di < FCx && J0 + dj < FCy) ChooseBlock(I0 + di, J0 + dj, h);
+}
+
+// A block's fan: its centre, then its outline counter-clockwise seen from the face's side. Along
+// each edge the outline takes every corner of the blocks and cells across it, so both sides of
+// the edge have the same vertices and no T-junction leaves a gap. Blocks and cells lie on a grid of
+// their own size, so a coarse corner p is a corner of the block of side s across it when s divides p.
+// Along the outline it takes every coarse corner, as the coarse cells there do: the ring of fine
+// cells lies over it, and both then share the outline as closely as coarse cells and the ring do.
+void TFloorMesh::AppendBlockFan(bool Top, int I0, int J0, int S) {
+  FOutline.clear();
+  auto corner = [&](int I, int J) { FOutline.push_back({CoarseX(I), CoarseY(J)}); };
+  for (int k = 0; k < S; ++k)  // bottom, left to right
+    if (k == 0 || J0 == 0 || (I0 + k) % Leaf(I0 + k, J0 - 1) == 0) corner(I0 + k, J0);
+  for (int k = 0; k < S; ++k)  // right, upwards
+    if (k == 0 || I0 + S == FCx || (J0 + k) % Leaf(I0 + S, J0 + k) == 0) corner(I0 + S, J0 + k);
+  for (int k = 0; k < S; ++k)  // top, right to left
+    if (k == 0 || J0 + S == FCy || (I0 + S - k) % Leaf(I0 + S - k, J0 + S) == 0) corner(I0 + S - k, J0 + S);
+  for (int k = 0; k < S; ++k)  // left, downwards
+    if (k == 0 || I0 == 0 || (J0 + S - k) % Leaf(I0 - 1, J0 + S - k) == 0) corner(I0, J0 + S - k);
+  // One draw for all fans: each as separate triangles around the centre.
+  const double cx = (CoarseX(I0) + CoarseX(I0 + S)) / 2.0, cy = (CoarseY(J0) + CoarseY(J0 + S)) / 2.0;
+  const size_t n = FOutline.size();
+  for (size_t k = 0; k < n; ++k) {
+    const auto& a = FOutline[k];
+    const auto& b = FOutline[(k + 1) % n];
+    PushVertex(FFan, cx, cy, FTex);
+    if (Top) {
+      PushVertex(FFan, a.X, a.Y, FTex);
+      PushVertex(FFan, b.X, b.Y, FTex);
+    } else {
+      PushVertex(FFan, b.X, b.Y, FTex);
+      PushVertex(FFan, a.X, a.Y, FTex);
+    }
+  }
+}
+
 void TFloorMesh::DrawFace(bool Top, const TVertex& Eye, const std::vector<TFloorLight>& Lights, bool AllFine) {
   if (FNx <= 0 || FNy <= 0) return;
   const std::vector<float>& coarse = FCoarse[Top ? 1 : 0];
@@ -209,15 +362,45 @@ void TFloorMesh::DrawFace(bool Top, const TVertex& Eye, const std::vector<TFloor
     if (FRow0[I] >= FRow1[I]) FRow0[I] = FRow1[I] = FCy;
   }
 
+  // Blocks of coarse cells drawn as one, where the light allows.
+  FLeaf.assign(size_t(FCx) * FCy, 1);
+  FFan.clear();
+  std::fill(std::begin(LastBlocks), std::end(LastBlocks), 0);
+  if (!AllFine && MaxBlock >= 2) {
+    FLights = &Lights;
+    FEye = Eye;
+    FSide = side;
+    FLattice.assign(size_t(FCx + 1) * (FCy + 1), TVertex{std::numeric_limits<double>::quiet_NaN(), 0, 0});
+    int top = 2;
+    while (top * 2 <= std::min(MaxBlock, FloorMaxBlock)) top *= 2;
+    for (int J = 0; J < FCy; J += top)
+      for (int I = 0; I < FCx; I += top) ChooseBlock(I, J, top);
+    for (int J = 0; J < FCy; ++J)
+      for (int I = 0; I < FCx; ++I) {
+        const int s = Leaf(I, J);
+        if (s > 1 && I % s == 0 && J % s == 0) {
+          AppendBlockFan(Top, I, J, s);
+          ++LastBlocks[s == 2 ? 1 : s == 4 ? 2 : 3];
+        }
+      }
+  }
+
   FFirst.clear();
   FCount.clear();
   FFine.clear();
   FFineFirst.clear();
   FFineCount.clear();
-  auto coarseRows = [&](int I, int p, int q) {  // coarse rows [p, q) of column I
-    if (p >= q) return;
-    FFirst.push_back(I * column + 2 * p);
-    FCount.push_back(2 * (q - p + 1));
+  auto coarseRows = [&](int I, int p, int q) {  // coarse rows [p, q) of column I, but for blocks
+    while (p < q) {
+      while (p < q && Leaf(I, p) > 1) ++p;
+      int e = p;
+      while (e < q && Leaf(I, e) == 1) ++e;
+      if (e > p) {
+        FFirst.push_back(I * column + 2 * p);
+        FCount.push_back(2 * (e - p + 1));
+      }
+      p = e;
+    }
   };
   for (int I = 0; I < FCx; ++I) {
     const int r0 = FRow0[I], r1 = FRow1[I];
@@ -252,6 +435,11 @@ void TFloorMesh::DrawFace(bool Top, const TVertex& Eye, const std::vector<TFloor
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   DrawStrips(coarse, FFirst, FCount);
+  if (!FFan.empty()) {
+    glTexCoordPointer(2, GL_FLOAT, Stride, FFan.data());
+    glVertexPointer(2, GL_FLOAT, Stride, FFan.data() + 2);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(FFan.size() / FloatsPerVertex));
+  }
   DrawStrips(FFine, FFineFirst, FFineCount);
   DrawStrips(FRing[Top ? 1 : 0], FRingFirst, FRingCount);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);

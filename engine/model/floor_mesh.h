@@ -10,6 +10,7 @@
 // pixel blocks several times over). The fine cells are chosen and made per frame; the coarse grid,
 // the ring of fine cells along the outline and the sides are kept. Nothing here is a GL object:
 // the faces are drawn from client arrays.
+#include <cstddef>
 #include <vector>
 
 #include "engine/gl/gl.h"
@@ -23,17 +24,30 @@ inline constexpr double FloorFineRange = 600.0;
 // are drawn fine where coarse cells would miss its specular light (the floor's material: 0.65,
 // shininess 50, as BuildFloorList sets it) by this much.
 inline constexpr double FloorLightError = 0.5 / 255.0;
-inline constexpr double FloorSpecular = 0.65, FloorShininess = 50.0;
+inline constexpr double FloorSpecular = 0.65, FloorSpecularBlue = 0.55, FloorShininess = 50.0;
 // A light lower than this above the face lights it unevenly within a few coarse cells around the
 // point below it: those cells out to this many times its height are drawn fine.
 inline constexpr double FloorNearLightHeight = 200.0;
 inline constexpr double FloorNearLightReach = 2.0;
+
+// Away from all of that, blocks of 2 x 2 up to FloorMaxBlock x FloorMaxBlock coarse cells are drawn
+// as one cell (a fan around its centre) where the light interpolated across the block stays within
+// FloorLightError of the light at the coarse corners inside it, and the block is small against its
+// distance to every light and to the eye (the light then is smooth enough across it for the samples
+// to find where it is not).
+inline constexpr int FloorMaxBlock = 8;
+inline constexpr double FloorDiffuse = 0.8, FloorAmbient = 0.25;
 
 // A light as the fine cells depend on it.
 struct TFloorLight {
   TVertex Pos;                       // in the floor's frame
   double Kc = 1.0, Kl = 0.0, Kq = 0.0;  // attenuation
   double Specular = 1.0;             // the largest of its specular colour's components
+  TVertex Ambient{0, 0, 0}, Diffuse{1, 1, 1}, SpecularRGB{1, 1, 1};  // its colours, red, green, blue
+  bool Positional = true;            // false: a directional light standing in at Pos
+  TVertex SpotDir{0, 0, -1};         // unit, in the floor's frame
+  double SpotCutoff = 180.0;         // degrees; 180: no spot
+  double SpotExponent = 0.0;
 };
 
 class TFloorMesh {
@@ -54,10 +68,28 @@ class TFloorMesh {
   double FineRange = FloorFineRange;
   // The top's texture anisotropy; below 1 the implementation has none and it is left alone.
   float Anisotropy = 0.0f;
+  // The largest block of coarse cells drawn as one; 1: none.
+  int MaxBlock = FloorMaxBlock;
+  // The light every point of the face takes whatever the lights (the scene's ambient on the
+  // material, its emission), for where the sum reaches full brightness.
+  TVertex BaseLight{0, 0, 0};
+  // The blocks the last face was drawn with, by side: [k] counts those of 2^k coarse cells.
+  int LastBlocks[4] = {0, 0, 0, 0};
 
  private:
   // Fine column i, rows j0..j1 (cell corners), appended to Out as a triangle strip.
   void AppendFineStrip(bool Top, int i, int j0, int j1, std::vector<float>& Out) const;
+  // Coarse corner coordinates.
+  double CoarseX(int I) const;
+  double CoarseY(int J) const;
+  // The light at a point of the face as the fixed-function lighting computes it at a vertex (each
+  // colour component clamped), for the lights and eye of this frame.
+  TVertex LightAt(double x, double y) const;
+  const TVertex& LatticeLight(int I, int J);
+  bool BlockKeepsLight(int I0, int J0, int S);
+  void ChooseBlock(int I0, int J0, int S);
+  void AppendBlockFan(bool Top, int I0, int J0, int S);
+  int Leaf(int I, int J) const { return FLeaf[std::size_t(J) * FCx + I]; }
 
   int FNx = 0, FNy = 0;        // fine cells
   int FCx = 0, FCy = 0;        // coarse cells (the last row and column may be narrower)
@@ -78,4 +110,17 @@ class TFloorMesh {
   std::vector<float> FFine;
   std::vector<GLint> FFirst, FFineFirst;
   std::vector<GLsizei> FCount, FFineCount;
+  // Blocks: per coarse cell, the side of the block it is drawn in (1: alone or fine); the light
+  // at the coarse corners (NaN: not yet computed); the blocks' triangles, and one block's outline.
+  std::vector<unsigned char> FLeaf;
+  std::vector<TVertex> FLattice;
+  std::vector<float> FFan;
+  struct TPoint {
+    double X, Y;
+  };
+  std::vector<TPoint> FOutline;
+  // This frame's eye, lights and face.
+  const std::vector<TFloorLight>* FLights = nullptr;
+  TVertex FEye;
+  double FSide = 1.0;
 };

@@ -91,9 +91,11 @@ void LightsInModel(const TModelFrame& frame, std::vector<TFloorLight>& lights) {
   for (int i = 0; i < count; ++i) {
     const GLenum id = GL_LIGHT0 + i;
     if (!glIsEnabled(id)) continue;
-    GLfloat p[4], spec[4], kc = 1, kl = 0, kq = 0;
+    GLfloat p[4], spec[4], diff[4], amb[4], kc = 1, kl = 0, kq = 0;
     glGetLightfv(id, GL_POSITION, p);  // eye coordinates
     glGetLightfv(id, GL_SPECULAR, spec);
+    glGetLightfv(id, GL_DIFFUSE, diff);
+    glGetLightfv(id, GL_AMBIENT, amb);
     TFloorLight l;
     if (p[3] != 0.0f) {
       glGetLightfv(id, GL_CONSTANT_ATTENUATION, &kc);
@@ -103,7 +105,20 @@ void LightsInModel(const TModelFrame& frame, std::vector<TFloorLight>& lights) {
       l.Kc = kc;
       l.Kl = kl;
       l.Kq = kq;
+      GLfloat cutoff = 180.0f, exponent = 0.0f, dir[4] = {0, 0, -1, 0};
+      glGetLightfv(id, GL_SPOT_CUTOFF, &cutoff);
+      glGetLightfv(id, GL_SPOT_EXPONENT, &exponent);
+      glGetLightfv(id, GL_SPOT_DIRECTION, dir);  // eye coordinates
+      const TVertex to = frame.Point(dir[0], dir[1], dir[2]);
+      const TVertex d{to.X - eye.X, to.Y - eye.Y, to.Z - eye.Z};
+      const double n = std::sqrt(d.X * d.X + d.Y * d.Y + d.Z * d.Z);
+      if (cutoff < 180.0f && n > 0.0) {
+        l.SpotDir = {d.X / n, d.Y / n, d.Z / n};
+        l.SpotCutoff = cutoff;
+        l.SpotExponent = exponent;
+      }
     } else {
+      l.Positional = false;
       // Towards the light, turned into the model frame (the eye is the image of the origin).
       const TVertex at = frame.Point(p[0], p[1], p[2]);
       const TVertex dir{at.X - eye.X, at.Y - eye.Y, at.Z - eye.Z};
@@ -112,6 +127,9 @@ void LightsInModel(const TModelFrame& frame, std::vector<TFloorLight>& lights) {
       l.Pos = {eye.X + dir.X / n * Far, eye.Y + dir.Y / n * Far, eye.Z + dir.Z / n * Far};
     }
     l.Specular = std::max({spec[0], spec[1], spec[2], 0.0f});
+    l.Diffuse = {diff[0], diff[1], diff[2]};
+    l.Ambient = {amb[0], amb[1], amb[2]};
+    l.SpecularRGB = {spec[0], spec[1], spec[2]};
     lights.push_back(l);
   }
 }
@@ -125,6 +143,11 @@ void DrawSlab(const TFloor& f, TFloorMesh& mesh) {
   static thread_local std::vector<TFloorLight> lights;
   lights.clear();
   if (frame.Ok) LightsInModel(frame, lights);
+  GLfloat ambient[4] = {0, 0, 0, 0}, emission[4] = {0, 0, 0, 0};
+  glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  glGetMaterialfv(GL_FRONT, GL_EMISSION, emission);
+  mesh.BaseLight = {emission[0] + FloorAmbient * ambient[0], emission[1] + FloorAmbient * ambient[1],
+                    emission[2] + FloorAmbient * ambient[2]};
   TVertex eye = frame.Ok ? frame.Point(0, 0, 0) : TVertex{};
   const bool cull = frame.Ok && frame.KeepsWinding && CullsBackFaces();
   // The faces come from client arrays: whatever array state the frame has is put back after them.

@@ -1,12 +1,15 @@
-// The floor's faces drawn coarse away from the eye give the picture of the full fine grid: the
-// default project (one floor and its lamp, as New makes it) at the main window's 1440 x 900 with its
-// lights, from the start camera and from near, far, above and below, against the same scene drawn
-// with every cell fine.
+// The floor's faces drawn coarse (and in blocks of coarse cells) away from the eye give the picture
+// of the full fine grid: the default project (one floor and its lamp, as New makes it) at the main
+// window's 1440 x 900 with its lights, from the start camera and from near, far, above and below,
+// against the same scene drawn with every cell fine; and no pixel of the floor lets the background through.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 #include <limits>
 #include <memory>
 
@@ -32,6 +35,11 @@ struct TDiff {
   int Peak = 0;        // largest difference of one channel, 0..255
   size_t Over = 0;     // pixels with a channel differing by more than Tolerance
   size_t Covered = 0;  // pixels of the fine picture not left at the clear colour
+  size_t Gaps = 0;     // pixels the fine picture covers that show the clear colour in the other
+  size_t Spill = 0;    // the other way round: pixels just outside the floor's outline
+  int PeakCovered = 0;  // Peak over the pixels both pictures cover opaquely (the corner guides are
+                        // blended: where they tie in depth with the outline, either may show)
+  int Blocks[4] = {};  // the last face's blocks of 2^k coarse cells
 };
 
 class FloorMeshPicture : public testing::Test {
@@ -80,22 +88,29 @@ class FloorMeshPicture : public testing::Test {
     }
     work->Draw();
     glFinish();
+    // VX_FLOOR_PNG=<folder>: every picture as a PNG there, to look at.
+    if (const char* dir = std::getenv("VX_FLOOR_PNG")) gl.SavePng(std::string(dir) + "/" + v.Name + (std::isinf(fineRange) ? "-fine" : "-mixed") + ".png");
     return gl.ReadPixels();
   }
 
   TDiff Compare(const TView& v) {
     const auto fine = Render(v, std::numeric_limits<double>::infinity());
     const auto mixed = Render(v, FloorFineRange);
+    TDiff d;
+    std::copy(std::begin(floor->Mesh->LastBlocks), std::end(floor->Mesh->LastBlocks), d.Blocks);
     glClear(GL_COLOR_BUFFER_BIT);
     const THeadlessGl::Pixel clear = gl.At(0, 0);
-    TDiff d;
+    auto isClear = [&](const THeadlessGl::Pixel& p) { return p.R == clear.R && p.G == clear.G && p.B == clear.B; };
     for (size_t i = 0; i < fine.size(); ++i) {
       const auto& a = fine[i];
       const auto& b = mixed[i];
       const int peak = std::max({std::abs(a.R - b.R), std::abs(a.G - b.G), std::abs(a.B - b.B)});
       d.Peak = std::max(d.Peak, peak);
       if (peak > Tolerance) ++d.Over;
-      if (a.R != clear.R || a.G != clear.G || a.B != clear.B) ++d.Covered;
+      if (!isClear(a)) ++d.Covered;
+      if (!isClear(a) && isClear(b)) ++d.Gaps;
+      if (isClear(a) && !isClear(b)) ++d.Spill;
+      if (!isClear(a) && !isClear(b) && a.A == 255 && b.A == 255) d.PeakCovered = std::max(d.PeakCovered, peak);
     }
     return d;
   }
@@ -150,6 +165,45 @@ TEST_F(FloorMeshPicture, ARaisedFloorOfAnOddSizeLooksTheSame) {
     EXPECT_GT(d.Covered, size_t(kW) * kH / 20) << "the floor fills a good part of the view";
     EXPECT_LE(d.Peak, 8);
     EXPECT_LE(d.Over, size_t(kW) * kH / 2000) << "at most 0.05 % of the pixels differ by more than " << Tolerance;
+  }
+}
+
+// A floor large enough for blocks of every size: near the eye fine cells, then coarse ones, then
+// blocks of 2 x 2 to 8 x 8 coarse cells, all meeting one another. A lamp 60 units above it lights
+// a few cells unevenly below it; the camera light makes a highlight. Against the full fine grid the
+// light stays within the tolerance, and against a clear colour found nowhere on the floor no pixel
+// the fine grid covers shows through, seen steeply, from afar and grazing the floor near and far.
+TEST_F(FloorMeshPicture, BlocksOfCoarseCellsLookTheSameAndLeaveNoGap) {
+  work->DeleteFloor(floor);
+  ASSERT_TRUE(FloorResultOk(work->CreateFloor(false, TVertex{0, 0, 0}, 5000, 4000, 1, 3, "", "", 0)));
+  work->FloorList->First();
+  floor = static_cast<PFloor>(work->FloorList->Current());
+  ASSERT_NE(floor->Mesh, nullptr);
+  work->CreateLight(false, true, 2, TVertex{-900, 700, 0}, 60.0, 0.6f, 0, 0);
+  glClearColor(1.0f, 0.0f, 1.0f, 0.0f);
+  const TVertex z{0, 0, 1};
+  const TView views[] = {
+      {"steep over the lamp", {-1600, -300, 900}, {-900, 700, 0}, z},
+      {"high and far", {-2500, -4500, 2600}, {300, 300, 0}, z},
+      {"grazing, near", {-2300, -1900, 12}, {-1500, -1200, 0}, z},
+      {"grazing, far", {-2600, -2100, 25}, {2400, 1900, 0}, z},
+      {"grazing in sunlight", {2600, -2100, 30}, {-2000, 1800, 0}, z, true},
+  };
+  for (const TView& v : views) {
+    SCOPED_TRACE(v.Name);
+    const TDiff d = Compare(v);
+    EXPECT_GT(d.Covered, size_t(kW) * kH / 20) << "the floor fills a good part of the view";
+    EXPECT_GT(d.Blocks[1], 0) << "blocks of every size";
+    EXPECT_GT(d.Blocks[2], 0);
+    EXPECT_GT(d.Blocks[3], 0);
+    EXPECT_LE(d.PeakCovered, 8);
+    EXPECT_LE(d.Over, size_t(kW) * kH / 2000) << "at most 0.05 % of the pixels differ by more than " << Tolerance;
+    EXPECT_EQ(d.Gaps, 0u) << "no gap between cells and blocks";
+    // The outline is the ring's in both; the cells and blocks under it may round a pixel past it,
+    // as the coarse cells there always did.
+    EXPECT_LE(d.Spill, 4u);
+    std::printf("%s: blocks of 2: %d, 4: %d, 8: %d; peak %d, %zu over, %zu spilt\n", v.Name, d.Blocks[1],
+                d.Blocks[2], d.Blocks[3], d.PeakCovered, d.Over, d.Spill);
   }
 }
 
