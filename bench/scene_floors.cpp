@@ -10,6 +10,7 @@
 
 #include "engine/gl/font.h"
 #include "engine/gl/gl.h"
+#include "engine/model/floor_mesh.h"
 #include "engine/model/work.h"
 #include "bench/bench_support.h"
 #include "tests/support/gl_context.h"
@@ -113,6 +114,15 @@ void BM_SceneFrame20Floors(benchmark::State& state) {
     glFinish();
   }
   state.counters["floors"] = kFloors;
+  // The blocks of coarse cells the floors' last drawn faces (the tops, seen from above) took.
+  int blocks[4] = {};
+  for (Scene->FloorList->First(); !Scene->FloorList->Eof(); Scene->FloorList->Next()) {
+    const auto* f = static_cast<PFloor>(Scene->FloorList->Current());
+    for (int k = 1; k < 4; ++k) blocks[k] += f->Mesh ? f->Mesh->LastBlocks[k] : 0;
+  }
+  state.counters["blocks2"] = blocks[1];
+  state.counters["blocks4"] = blocks[2];
+  state.counters["blocks8"] = blocks[3];
 }
 
 void BM_FineFloorLists20(benchmark::State& state) {

@@ -95,6 +95,8 @@ TFloorMesh::TFloorMesh(int Width, int Height, int Nx, int Ny, double TexPerUnit)
   // Sides: Trunc(side / FloorThickness) cells each, from the bottom (z 0) to the top (z t) of a
   // frame at the slab's underside.
   const double t = FloorThickness, W = Width, H = Height;
+  FWidth = W;
+  FHeight = H;
   const int sx = static_cast<int>(Width / FloorThickness), sy = static_cast<int>(Height / FloorThickness);
   auto side = [&](int k, int cells, double len, auto point) {
     FSideQuads[k] = std::max(cells, 0);
@@ -446,16 +448,28 @@ void TFloorMesh::DrawFace(bool Top, const TVertex& Eye, const std::vector<TFloor
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void TFloorMesh::DrawSides() const {
+void TFloorMesh::DrawSides(const TVertex* CullFrom) const {
   if (FSides.empty()) return;
+  // Whether side k (-Y, -X, +X, +Y) faces the eye.
+  auto faces = [&](int k) {
+    if (!CullFrom) return true;
+    switch (k) {
+      case 0: return CullFrom->Y < 0.0;
+      case 1: return CullFrom->X < 0.0;
+      case 2: return CullFrom->X > FWidth;
+      default: return CullFrom->Y > FHeight;
+    }
+  };
   static constexpr GLfloat normals[4][3] = {{0, -1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, FSides.data());
   GLint first = 0;
   for (int k = 0; k < 4; ++k) {
     if (FSideQuads[k] == 0) continue;
-    glNormal3fv(normals[k]);
-    glDrawArrays(GL_QUADS, first, 4 * FSideQuads[k]);
+    if (faces(k)) {
+      glNormal3fv(normals[k]);
+      glDrawArrays(GL_QUADS, first, 4 * FSideQuads[k]);
+    }
     first += 4 * FSideQuads[k];
   }
   glDisableClientState(GL_VERTEX_ARRAY);

@@ -62,12 +62,16 @@ class TFloorMesh {
   // arrays are switched off again afterwards.
   void DrawFace(bool Top, const TVertex& Eye, const std::vector<TFloorLight>& Lights, bool AllFine = false);
   // The four sides, FloorThickness tall below the top, in cells of FloorThickness along them.
-  void DrawSides() const;
+  // With CullFrom (the eye in the sides' frame, back faces culled) a side facing away from it is
+  // not sent: the culling would drop all of it.
+  void DrawSides(const TVertex* CullFrom = nullptr) const;
 
   // Coarse cells nearer than this to the eye are drawn fine; infinite: the whole grid fine.
   double FineRange = FloorFineRange;
   // The top's texture anisotropy; below 1 the implementation has none and it is left alone.
   float Anisotropy = 0.0f;
+  // Sides facing away from the eye are not sent when back faces are culled; false: all are.
+  bool SkipHiddenSides = true;
   // The largest block of coarse cells drawn as one; 1: none.
   int MaxBlock = FloorMaxBlock;
   // The light every point of the face takes whatever the lights (the scene's ambient on the
@@ -101,6 +105,7 @@ class TFloorMesh {
   std::vector<GLsizei> FRingCount;
   std::vector<float> FSides;      // quads of (x, y, z); normals per side
   int FSideQuads[4] = {0, 0, 0, 0};
+  double FWidth = 0.0, FHeight = 0.0;
   // Per frame, kept to spare the allocations.
   struct TDisc {
     double X, Y, R2;

@@ -165,7 +165,7 @@ void DrawSlab(const TFloor& f, TFloorMesh& mesh) {
   if (!(cull && eye.Z >= 0.0)) mesh.DrawFace(false, eye, lights, !frame.Ok);
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_COLOR_MATERIAL);
-  mesh.DrawSides();
+  mesh.DrawSides(cull && mesh.SkipHiddenSides ? &eye : nullptr);
   glDisable(GL_COLOR_MATERIAL);
   glPopClientAttrib();
   glPopMatrix();

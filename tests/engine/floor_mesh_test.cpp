@@ -69,6 +69,7 @@ class FloorMeshPicture : public testing::Test {
 
   std::vector<THeadlessGl::Pixel> Render(const TView& v, double fineRange) {
     floor->Mesh->FineRange = fineRange;
+    floor->Mesh->SkipHiddenSides = !std::isinf(fineRange);  // the reference sends every side
     const TVertex dir{v.Target.X - v.Eye.X, v.Target.Y - v.Eye.Y, v.Target.Z - v.Eye.Z};
     LightSetPosition(0, v.Eye);
     LightSetSpotDir(0, dir);
