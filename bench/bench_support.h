@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,21 @@ inline void BenchFrameSetup(int width, int height) {
 
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> Ms;  // benchmark name -> real time per iteration
+  // Benchmark name -> real time per iteration; with --benchmark_repetitions the median of the
+  // repetitions, so that one disturbed run on a shared machine does not make the ratio.
+  std::map<std::string, double> Ms;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) Ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration && !FromMedian.count(r.benchmark_name()))
+        Ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        Ms[r.run_name.str()] = r.GetAdjustedRealTime();
+        FromMedian.insert(r.run_name.str());
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
+
+ private:
+  std::set<std::string> FromMedian;
 };
