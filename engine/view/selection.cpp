@@ -116,8 +116,10 @@ void cSelection::UpdateObjectPoints(TShapePlane& ShapeInfo) {
   for (int k = 0; k < 4; ++k) ShapeInfo.Plane.Points[k] = VecAdd(ShapeInfo.ObjPos, ShapeInfo.DeltaPts[k]);
 }
 
-void cSelection::UpdateObjectPoints(TShapePrism& ShapeInfo) {
-  // Sums written out: a drag moves every dragged device's prism on each step.
+void cSelection::UpdateObjectPoints(TShapePrism& ShapeInfo) { UpdatePrismPoints(ShapeInfo); }
+
+void UpdatePrismPoints(TShapePrism& ShapeInfo) {
+  ShapeInfo.PointsStale = false;
   const TVertex o = ShapeInfo.ObjPos;
   auto at = [&o](const TVertex& d) { return TVertex{o.X + d.X, o.Y + d.Y, o.Z + d.Z}; };
   for (int f = 0; f < 6; ++f) {
@@ -169,7 +171,11 @@ void cSelection::MoveOutOfLine(const TVertex& Pos, TSolid& s) {
   };
   auto& d = s.Detection.Data;
   if (auto* pl = std::get_if<std::unique_ptr<TShapePlane>>(&d); pl && *pl) move(**pl);
-  else if (auto* pr = std::get_if<std::unique_ptr<TShapePrism>>(&d); pr && *pr) move(**pr);
+  else if (auto* pr = std::get_if<std::unique_ptr<TShapePrism>>(&d); pr && *pr) {
+    // Only the position: the points follow when read (TShapePrism::PointsStale).
+    (*pr)->ObjPos = Pos;
+    (*pr)->PointsStale = true;
+  }
 }
 
 void cSelection::Erase(std::list<TSolid>::iterator it) {

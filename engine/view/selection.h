@@ -69,10 +69,17 @@ struct TShapePlane {
 // Planes[2].Points[0] (lowest corner) to Planes[1].Points[1] (highest corner).
 struct TShapePrism {
   TVertex ObjPos;
+  // Planes still lie at an earlier ObjPos: a move through the layer only marks them, and the next
+  // read through TDetection::Prism brings them along. A drag moves every dragged device's prism on
+  // each step, while the picking, which hides them during a drag, reads none.
+  bool PointsStale = false;
   TVertex DeltaPos[6];     // face centre offsets
   TVertex DeltaPts[6][4];  // corner offsets per face
   TPlaneDef Planes[6];
 };
+
+// Recomputes a prism's absolute points from ObjPos and the offsets (cSelection::UpdateObjectPoints).
+void UpdatePrismPoints(TShapePrism& ShapeInfo);
 
 // A shape as the layer stores it: a copy of one shape record, or nothing. Planes and prisms are
 // large and few, so they are kept out of line: a solid then stays small, and the thousands of port
@@ -80,7 +87,14 @@ struct TShapePrism {
 struct TDetection {
   std::variant<std::monostate, TShapeSphere, std::unique_ptr<TShapePlane>, std::unique_ptr<TShapePrism>> Data;
 
-  bool HasData() const { return Sphere() || Plane() || Prism(); }
+  bool HasData() const {
+    switch (Data.index()) {
+      case 1: return true;
+      case 2: return std::get<2>(Data) != nullptr;
+      case 3: return std::get<3>(Data) != nullptr;
+      default: return false;
+    }
+  }
   // Meaningful only with data.
   TShapeType ShapeType() const {
     return Data.index() == 2 ? ShapePlane : Data.index() == 3 ? ShapePrism : ShapeSphere;
@@ -90,9 +104,12 @@ struct TDetection {
     auto* p = std::get_if<std::unique_ptr<TShapePlane>>(&Data);
     return p ? p->get() : nullptr;
   }
+  // Brings the points of a moved prism along first (see TShapePrism::PointsStale).
   const TShapePrism* Prism() const {
     auto* p = std::get_if<std::unique_ptr<TShapePrism>>(&Data);
-    return p ? p->get() : nullptr;
+    if (!p || !*p) return nullptr;
+    if ((*p)->PointsStale) UpdatePrismPoints(**p);
+    return p->get();
   }
 };
 
