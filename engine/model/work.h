@@ -421,6 +421,7 @@ class cWork {
   void ForgetReferences(const void* Rec);  // pick, track and menu state that point at Rec
   void PlacementOverlay(const TVertex& Q, const TGlColor& TextColor);
   PFloor FloorForShadow(const TObj& Obj) const;
+  void UpdateShadowOn(PObj Obj, PFloor Floor);  // UpdateShadow with FloorForShadow's answer known
   void ReindexFloorId(uint16_t Id);
   void RefreshShadows();  // UpdateShadow of every object
   // Planes

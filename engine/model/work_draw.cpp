@@ -317,8 +317,12 @@ void cWork::CreateShadow(PObj Obj) {
 
 void cWork::UpdateShadow(PObj Obj) {
   if (!Obj || !Obj->Shadow) return;
+  UpdateShadowOn(Obj, FloorForShadow(*Obj));
+}
+
+void cWork::UpdateShadowOn(PObj Obj, PFloor floor) {
+  if (!Obj || !Obj->Shadow) return;
   TShadow& s = *Obj->Shadow;
-  PFloor floor = FloorForShadow(*Obj);
   if (!floor) {
     // Nothing below any more: a shadow on a floor that is gone would hang in the air.
     s.Active = false;

@@ -386,7 +386,10 @@ void cWork::ObjectMoved(PObj Obj, bool RouteWires) {
   }
   // A lamp's light moves with it.
   if (Obj->Lig) UpdateLight(Obj);
-  if (PFloor below = FindLowerFloor(Obj, Obj->Kind)) Obj->FloorId = below->Id;
+  PFloor below = FindLowerFloor(Obj, Obj->Kind);
+  if (below) Obj->FloorId = below->Id;
   cSelection::UpdateSolidPos(Obj->Pos, Obj->Shape);
-  UpdateShadow(Obj);
+  // The floor just found is the shadow's too: with FloorId set to it, FloorForShadow keeps it; with
+  // none below, the old floor cannot lie below either.
+  UpdateShadowOn(Obj, below);
 }
