@@ -485,14 +485,33 @@ int cWork::ShadowMode(const TObj* obj, bool shadowOk) const {
   }
 }
 
-void cWork::DrawShadows() {
-  if (!ObjList) return;
+namespace {
+
+// The state both shadow passes draw in, and the frame's state they leave behind (the polygon
+// offset the floors started ends with them).
+void BeginShadowPass() {
   glPolygonOffset(-1, -1);  // shadows are pulled in front of the floors
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
   glEnable(GL_COLOR_MATERIAL);
+}
+
+void EndShadowPass() {
+  glDisable(GL_COLOR_MATERIAL);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+}  // namespace
+
+void cWork::DrawShadows() {
+  if (!ObjList) return;
+  BeginShadowPass();
 
   const bool noShadow = NoShadow.load(std::memory_order_relaxed);
   for (ObjList->First(); !ObjList->Eof(); ObjList->Next()) {
@@ -518,12 +537,7 @@ void cWork::DrawShadows() {
     glPopMatrix();
   }
 
-  glDisable(GL_COLOR_MATERIAL);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_POLYGON_OFFSET_FILL);
+  EndShadowPass();
 }
 
 namespace {
@@ -577,12 +591,7 @@ void cWork::DrawShadowBatches() {
       ShadowBatches[2 + square].Add(s, obj->Color.RGBA.R, obj->Color.RGBA.G, obj->Color.RGBA.B, a);
   }
 
-  glPolygonOffset(-1, -1);  // shadows are pulled in front of the floors
-  glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_LIGHTING);
-  glEnable(GL_COLOR_MATERIAL);
+  BeginShadowPass();
   glEnable(GL_TEXTURE_2D);
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -602,12 +611,7 @@ void cWork::DrawShadowBatches() {
   glPopClientAttrib();
   glDisable(GL_TEXTURE_2D);
 
-  glDisable(GL_COLOR_MATERIAL);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_POLYGON_OFFSET_FILL);
+  EndShadowPass();
 }
 
 // ---- The logo

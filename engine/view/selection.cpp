@@ -165,13 +165,11 @@ void cSelection::UpdateDetectionShape(const TShapePrism& ShapeInfo, void* RefDat
 void cSelection::UpdateObjectPos(const TVertex& Pos, void* RefData) { UpdateSolidPos(Pos, FindMutable(RefData)); }
 
 void cSelection::MoveOutOfLine(const TVertex& Pos, TSolid& s) {
-  auto move = [&](auto& shape) {
-    shape.ObjPos = Pos;
-    UpdateObjectPoints(shape);
-  };
   auto& d = s.Detection.Data;
-  if (auto* pl = std::get_if<std::unique_ptr<TShapePlane>>(&d); pl && *pl) move(**pl);
-  else if (auto* pr = std::get_if<std::unique_ptr<TShapePrism>>(&d); pr && *pr) {
+  if (auto* pl = std::get_if<std::unique_ptr<TShapePlane>>(&d); pl && *pl) {
+    (*pl)->ObjPos = Pos;
+    UpdateObjectPoints(**pl);
+  } else if (auto* pr = std::get_if<std::unique_ptr<TShapePrism>>(&d); pr && *pr) {
     // Only the position: the points follow when read (TShapePrism::PointsStale).
     (*pr)->ObjPos = Pos;
     (*pr)->PointsStale = true;
