@@ -323,7 +323,6 @@ BENCHMARK(BM_PickingOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WirePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWires)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time per iteration of each benchmark for the ratios.
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -94,6 +94,15 @@ class FloorMeshPicture : public testing::Test {
     return gl.ReadPixels();
   }
 
+  // The floor covers a good part of the view and looks like the full fine grid there.
+  void ExpectLikeTheFineGrid(const TView& v) {
+    SCOPED_TRACE(v.Name);
+    const TDiff d = Compare(v);
+    EXPECT_GT(d.Covered, size_t(kW) * kH / 20) << "the floor fills a good part of the view";
+    EXPECT_LE(d.Peak, 8);
+    EXPECT_LE(d.Over, size_t(kW) * kH / 2000) << "at most 0.05 % of the pixels differ by more than " << Tolerance;
+  }
+
   TDiff Compare(const TView& v) {
     const auto fine = Render(v, std::numeric_limits<double>::infinity());
     const auto mixed = Render(v, FloorFineRange);
@@ -137,13 +146,7 @@ TEST_F(FloorMeshPicture, CoarseCellsAwayFromTheEyeLookTheSame) {
       {"near the corner", {850, 560, 40}, {0, 0, 0}, z},
       {"from below", {100, -900, -300}, {0, 0, 0}, z},
   };
-  for (const TView& v : views) {
-    SCOPED_TRACE(v.Name);
-    const TDiff d = Compare(v);
-    EXPECT_GT(d.Covered, size_t(kW) * kH / 20) << "the floor fills a good part of the view";
-    EXPECT_LE(d.Peak, 8);
-    EXPECT_LE(d.Over, size_t(kW) * kH / 2000) << "at most 0.05 % of the pixels differ by more than " << Tolerance;
-  }
+  for (const TView& v : views) ExpectLikeTheFineGrid(v);
 }
 
 // A floor whose sides are no multiple of the coarse cell, raised, seen from above and below.
@@ -160,13 +163,7 @@ TEST_F(FloorMeshPicture, ARaisedFloorOfAnOddSizeLooksTheSame) {
       {"below, far", {800, -1200, 30}, {0, 0, 190}, z},
       {"above, in sunlight", {-900, -1400, 900}, {0, 0, 200}, z, true},
   };
-  for (const TView& v : views) {
-    SCOPED_TRACE(v.Name);
-    const TDiff d = Compare(v);
-    EXPECT_GT(d.Covered, size_t(kW) * kH / 20) << "the floor fills a good part of the view";
-    EXPECT_LE(d.Peak, 8);
-    EXPECT_LE(d.Over, size_t(kW) * kH / 2000) << "at most 0.05 % of the pixels differ by more than " << Tolerance;
-  }
+  for (const TView& v : views) ExpectLikeTheFineGrid(v);
 }
 
 // A floor large enough for blocks of every size: near the eye fine cells, then coarse ones, then
