@@ -40,7 +40,10 @@ bool WriteAll(int fd, const char* p, size_t n) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (w == 0) return false;
+    if (w == 0) {
+      errno = EIO;
+      return false;
+    }
     p += w;
     n -= static_cast<size_t>(w);
   }
@@ -59,42 +62,78 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  if (path.empty() || path.back() == '/') return false;
-  static std::atomic<uint32_t> counter{0};
-  std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, "%s%d_%u_%llx", TempTag, static_cast<int>(::getpid()), counter++, ticks & 0xFFFFFF);
-    tmp = path + suffix;
-    // O_EXCL: never write through a file or link that is already there. Mode 0666 lets the umask decide.
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes.data(), bytes.size());
-  struct stat st;
-  if (ok && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // Make the rename itself durable; a failure here does not undo the replacement.
-  int dfd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncFolderOf(const std::string& path) {
+  // Makes a rename durable; a failure here does not undo the replacement.
+  const int dfd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+std::string WriteTargetOf(const std::string& path) {
+  std::string p = path;
+  // As the kernel does: at most 40 links in a row.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
+    if (n <= 0 || size_t(n) >= link.size()) return p;  // changed under us: the rename fails or replaces the link
+    link.resize(size_t(n));
+    p = link.front() == '/' ? link : FolderOf(p) + "/" + link;
+  }
+  errno = ELOOP;
+  return {};
+}
+
+int CreateTempBeside(const std::string& target, std::string& name) {
+  static std::atomic<uint32_t> counter{0};
+  if (target.empty() || target.back() == '/') {
+    errno = EINVAL;
+    return -1;
+  }
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, "%s%d_%u_%llx", TempTag, static_cast<int>(::getpid()), counter++, ticks & 0xFFFFFF);
+    name = target + suffix;
+    // O_EXCL: never write through a file or link that is already there. Mode 0666 lets the umask decide.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why) {
+  auto fail = [&](int err) {
+    if (why) *why = std::error_code(err, std::generic_category()).message();
+    errno = err;
+    return false;
+  };
+  if (path.empty() || path.back() == '/') return fail(EINVAL);
+  const std::string target = WriteTargetOf(path);
+  if (target.empty()) return fail(errno);
+  RemoveStaleTempFiles(target);
+  std::string tmp;
+  const int fd = CreateTempBeside(target, tmp);
+  if (fd < 0) return fail(errno);
+  int err = WriteAll(fd, bytes.data(), bytes.size()) ? 0 : errno;
+  struct stat st;
+  if (!err && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
+  if (err) {
+    ::unlink(tmp.c_str());
+    return fail(err);
+  }
+  SyncFolderOf(target);
   return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
-  return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why) {
+  return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why);
 }
 
 namespace {

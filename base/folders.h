@@ -12,9 +12,22 @@ std::string SettingsFolderPath(const std::string& name);
 
 // Replaces `path` with `bytes`: writes a temporary file in the same folder, flushes it to disk and
 // renames it over the target. On any failure the temporary file is removed, an existing target is
-// left untouched, and false is returned. A replaced file keeps its permission bits.
-bool WriteFileAtomic(const std::string& path, std::string_view bytes);
-bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);
+// left untouched, and false is returned with errno and `why` ("No space left on device") telling why.
+// A replaced file keeps its permission bits; a symbolic link is written through (the file it names is
+// replaced, the link stays); temporary files that killed writes of the target left are removed first.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why = nullptr);
+bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why = nullptr);
+
+// The file a write of `path` replaces: `path`, or the file its symbolic links lead to (which need not
+// exist yet). Empty with errno ELOOP when the links go round.
+std::string WriteTargetOf(const std::string& path);
+
+// A new empty file beside `target` for writing, named target + ".tmp<pid>_<n>_<hex>" (the names that
+// RemoveStaleTempFiles knows); its descriptor, or -1 with errno set. `name` receives its path.
+int CreateTempBeside(const std::string& target, std::string& name);
+
+// Flushes the folder of `path`, so that a rename into it survives a crash.
+void SyncFolderOf(const std::string& path);
 
 // Removes the temporary files that a write of `path` left behind when its process was killed
 // (those of a process that no longer runs, or older than a minute). Returns how many went.

@@ -6,9 +6,13 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
+#include <unistd.h>
+
 #include <chrono>
 #include <mutex>
 #include <thread>
+
+#include "base/input_file.h"
 
 namespace {
 
@@ -54,6 +58,10 @@ TMediaSource::TOpen TMediaSource::Open(const std::string& Path, const std::atomi
   FInfo = {};
   FStop = Stop;
   auto stopped = [this] { return FStop && FStop->load(); };
+  // FFmpeg's own open would wait on a FIFO for a writer, out of reach of the stop flag.
+  const int fd = OpenInputFile(Path);
+  if (fd < 0) return TOpen::NotMedia;
+  ::close(fd);
 
   FFormat = avformat_alloc_context();
   if (!FFormat) return TOpen::NoMemory;

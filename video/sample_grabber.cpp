@@ -117,8 +117,10 @@ TSampleGrabberCB::~TSampleGrabberCB() {
 bool TSampleGrabberCB::Prepare() {
   if (FinalWidth <= 0 || FinalHeight <= 0 || FinalWidth > int(VidMaxSide) || FinalHeight > int(VidMaxSide))
     return false;
-  if (!FWriter.Create(OutFileName, static_cast<uint32_t>(FinalWidth), static_cast<uint32_t>(FinalHeight), FrameMicro))
+  if (!FWriter.Create(OutFileName, static_cast<uint32_t>(FinalWidth), static_cast<uint32_t>(FinalHeight), FrameMicro)) {
+    FWriteErrno.store(FWriter.Errno());
     return false;
+  }
   FFileSize.store(static_cast<int64_t>(FWriter.BytesWritten()));
   int n = Workers > 0 ? Workers : static_cast<int>(std::thread::hardware_concurrency());
   n = std::clamp(n, 1, 8);
@@ -176,6 +178,7 @@ void TSampleGrabberCB::Deliver(uint64_t Seq, std::vector<uint8_t> Jpeg) {
       ++FNextWrite;
       if (rec.empty()) continue;  // a picture that could not be converted is skipped
       if (!FWriter.Append(rec.data(), rec.size())) {
+        FWriteErrno.store(FWriter.Errno());
         FWriteFailed.store(true);
         FAborted.store(true);
         break;
@@ -227,5 +230,7 @@ void TSampleGrabberCB::StopWorkers() {
 bool TSampleGrabberCB::Close() {
   StopWorkers();
   if (!FWriter.IsOpen()) return false;
-  return FWriter.Close() && !FWriteFailed.load();
+  const bool closed = FWriter.Close();
+  if (!closed && !FWriteErrno.load()) FWriteErrno.store(FWriter.Errno());
+  return closed && !FWriteFailed.load();
 }

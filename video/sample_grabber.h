@@ -58,6 +58,7 @@ class TSampleGrabberCB {
   bool Close();
 
   bool WriteFailed() const { return FWriteFailed.load(); }
+  int WriteErrno() const { return FWriteErrno.load(); }  // why creating or writing the file failed
   int64_t CountCalls() const { return FCountCalls.load(); }
   int64_t CountSaved() const { return FCountSaved.load(); }
   int64_t FileSize() const { return FFileSize.load(); }
@@ -84,6 +85,7 @@ class TSampleGrabberCB {
   bool FClosing = false;
   std::atomic<bool> FAborted{false};
   std::atomic<bool> FWriteFailed{false};
+  std::atomic<int> FWriteErrno{0};
   std::vector<std::thread> FThreads;
 
   std::atomic<int64_t> FCountCalls{0};

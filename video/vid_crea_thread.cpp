@@ -122,14 +122,20 @@ int TDSvidcreaTh::Convert(std::string& TempFile) {
   LVideoInfo.ImageLength = (int64_t(mi.Width) * 3 + 3) / 4 * 4 * mi.Height;
 
   TempFile = MakeTempBeside(OutFileName);
-  if (TempFile.empty()) return ConvCannotCreate;
+  if (TempFile.empty()) {
+    LWriteErrno.store(errno);
+    return ConvCannotCreate;
+  }
   TSampleGrabberCB grabber;
   grabber.OutFileName = TempFile;
   grabber.FinalWidth = FinalWidth;
   grabber.FinalHeight = FinalHeight;
   grabber.FrameMicro = LVideoInfo.FrameMicro;
   grabber.Workers = Workers;
-  if (!grabber.Prepare()) return ConvCannotCreate;
+  if (!grabber.Prepare()) {
+    LWriteErrno.store(grabber.WriteErrno());
+    return ConvCannotCreate;
+  }
 
   // The streaming thread: decoding as fast as the machine allows, every picture into the sink.
   std::atomic<bool> streamEnded{false};
@@ -162,14 +168,20 @@ int TDSvidcreaTh::Convert(std::string& TempFile) {
   if (LFinished.load()) {
     const int64_t size = grabber.FileSize();
     const int64_t saved = grabber.CountSaved();
-    if (grabber.Close() && ReplaceTarget(TempFile, OutFileName)) {
+    const bool closed = grabber.Close();
+    if (closed && ReplaceTarget(TempFile, OutFileName)) {
       TempFile.clear();
       DoCompleted(size, saved);
       return 0;
     }
+    LWriteErrno.store(closed ? errno : grabber.WriteErrno());
     LFinished.store(false);
     return ConvCannotWrite;
   }
-  if (grabber.WriteFailed()) return ConvCannotWrite;
+  if (grabber.WriteFailed()) {
+    grabber.Close();
+    LWriteErrno.store(grabber.WriteErrno());
+    return ConvCannotWrite;
+  }
   return 0;
 }

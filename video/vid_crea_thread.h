@@ -76,6 +76,8 @@ class TDSvidcreaTh {
   void Cancel();
   // The thread has posted its end message.
   bool Ended() const { return FEnded.load(); }
+  // After ConvCannotCreate or ConvCannotWrite: why the output file could not be made or written.
+  int WriteErrno() const { return LWriteErrno.load(); }
 
  private:
   class THandOff;
@@ -92,6 +94,7 @@ class TDSvidcreaTh {
   std::mutex FWaitLock;
   std::condition_variable FWake;  // the progress loop's pause, cut short by the end or a cancel
   int LErrorCode = 0;
+  std::atomic<int> LWriteErrno{0};
   VidCreaThread::TVideoInfo LVideoInfo;
   int64_t FDoneSize = 0, FDoneFrames = 0;
 };

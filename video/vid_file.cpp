@@ -2,7 +2,10 @@
 
 #include <turbojpeg.h>
 
+#include <cerrno>
 #include <cstring>
+
+#include "base/input_file.h"
 
 namespace {
 
@@ -62,9 +65,11 @@ void TVidReader::Close() {
 
 bool TVidReader::Open(const std::string& FileName, std::string* Why) {
   Close();
-  std::FILE* f = std::fopen(FileName.c_str(), "rb");
+  TInputFault fault;
+  std::FILE* f = OpenInputStream(FileName, &fault);
   if (!f) {
-    SetWhy(Why, "the file cannot be opened");
+    const bool other = fault.Kind == TInputFault::Folder || fault.Kind == TInputFault::NotRegular;
+    if (Why) *Why = other ? fault.Text() : "the file cannot be opened";
     return false;
   }
   uint8_t head[VidHeaderSize];
@@ -124,11 +129,15 @@ bool TVidWriter::Create(const std::string& FileName, uint32_t Width, uint32_t He
   FCount = 0;
   FBytes = 0;
   FFailed = false;
+  FErrno = 0;
   FFile = std::fopen(FileName.c_str(), "wb");
-  if (!FFile) return false;
+  if (!FFile) {
+    FErrno = errno;
+    return false;
+  }
   uint8_t head[VidHeaderSize];
   PackVidHeader({0, Width, Height, MicroSecPerFrame}, head);
-  if (std::fwrite(head, 1, VidHeaderSize, FFile) != VidHeaderSize) FFailed = true;
+  if (std::fwrite(head, 1, VidHeaderSize, FFile) != VidHeaderSize) Failed();
   FBytes = VidHeaderSize;
   return !FFailed;
 }
@@ -138,7 +147,7 @@ bool TVidWriter::Append(const uint8_t* Jpeg, size_t Size) {
   uint8_t len[4];
   WriteLE32(static_cast<uint32_t>(Size), len);
   if (std::fwrite(len, 1, 4, FFile) != 4 || std::fwrite(Jpeg, 1, Size, FFile) != Size) {
-    FFailed = true;
+    Failed();
     return false;
   }
   ++FCount;
@@ -152,9 +161,18 @@ bool TVidWriter::Close() {
   WriteLE32(FCount, count);
   bool ok = !FFailed && std::fflush(FFile) == 0 && std::fseek(FFile, 0, SEEK_SET) == 0 &&
             std::fwrite(count, 1, 4, FFile) == 4 && std::fflush(FFile) == 0;
-  if (std::fclose(FFile) != 0) ok = false;
+  if (!ok) Failed();
+  if (std::fclose(FFile) != 0 && ok) {
+    Failed();
+    ok = false;
+  }
   FFile = nullptr;
   return ok;
+}
+
+void TVidWriter::Failed() {
+  FFailed = true;
+  if (!FErrno) FErrno = errno ? errno : EIO;
 }
 
 // ---- Frames

@@ -77,12 +77,15 @@ class TVidWriter {
   uint32_t FramesWritten() const { return FCount; }
   uint64_t BytesWritten() const { return FBytes; }
   bool IsOpen() const { return FFile != nullptr; }
+  int Errno() const { return FErrno; }  // why the first write that failed failed
 
  private:
   std::FILE* FFile = nullptr;
   uint32_t FCount = 0;
   uint64_t FBytes = 0;
   bool FFailed = false;
+  int FErrno = 0;
+  void Failed();  // keeps the first failure's errno
 };
 
 // A frame's JPEG from a picture given top row first in red, green, blue (Pitch bytes per row):

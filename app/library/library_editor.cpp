@@ -973,6 +973,10 @@ void TLibraryForm::ExportImageBtClick() {
   QByteArray data;
   QBuffer buf(&data);
   buf.open(QIODevice::WriteOnly);
-  if (!FFinalImg.save(&buf, "BMP") || !WriteFileAtomic(file, std::string(data.constData(), size_t(data.size()))))
-    ShowMessageBox("Error, cannot write the picture \"" + file + "\"", Caption);
+  std::string why;
+  if (!FFinalImg.save(&buf, "BMP"))
+    why = "the picture cannot be encoded";
+  else
+    WriteFileAtomic(file, std::string(data.constData(), size_t(data.size())), &why);
+  if (!why.empty()) ShowMessageBox("Error, cannot write the picture \"" + file + "\": " + why, Caption);
 }

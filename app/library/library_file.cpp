@@ -2,13 +2,11 @@
 
 #include <pugixml.hpp>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "base/base64.h"
 #include "base/folders.h"
+#include "base/input_file.h"
 #include "base/zstream.h"
 
 namespace {
@@ -194,18 +192,10 @@ TLibReadStatus ParseLibraryBytes(const uint8_t* data, size_t size, TLibXml& out,
 }
 
 TLibReadStatus ReadLibraryFile(const std::string& path, TLibXml& out) {
-  std::error_code ec;
-  const std::filesystem::path p(path);
-  if (path.empty() || !std::filesystem::exists(p, ec)) return TLibReadStatus::Missing;
-  if (!std::filesystem::is_regular_file(p, ec)) return TLibReadStatus::CannotOpen;
-  const auto size = std::filesystem::file_size(p, ec);
-  if (ec || size > MaxLibraryFileBytes) return TLibReadStatus::CannotOpen;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return TLibReadStatus::CannotOpen;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  const bool ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  std::fclose(f);
-  if (!ok) return TLibReadStatus::CannotOpen;
+  std::vector<uint8_t> bytes;
+  TInputFault fault;
+  if (!ReadInputFile(path, MaxLibraryFileBytes, bytes, &fault))
+    return fault.Kind == TInputFault::Missing ? TLibReadStatus::Missing : TLibReadStatus::CannotOpen;
   return ParseCompressed(bytes, out, MaxLibraryXmlBytes);
 }
 
@@ -298,11 +288,7 @@ bool WriteLibraryFile(const std::string& path, const TLibWriteDoc& doc, std::str
     error = "cannot compress the library";
     return false;
   }
-  errno = 0;
-  if (!WriteFileAtomic(path, bytes)) {
-    error = errno ? std::strerror(errno) : "cannot write the file";
-    return false;
-  }
+  if (!WriteFileAtomic(path, bytes, &error)) return false;
   return true;
 }
 

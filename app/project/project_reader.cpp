@@ -6,11 +6,9 @@
 #include "app/project/project_reader.h"
 
 #include <pugixml.hpp>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include <random>
 #include <string_view>
 
+#include "base/input_file.h"
 #include "base/iso8601.h"
 #include "base/text_utils.h"
 #include "base/zstream.h"
@@ -755,41 +754,13 @@ TProjectReadResult ReadProjectBytes(const std::vector<uint8_t>& bytes, TProjectM
 }
 
 TProjectReadResult ReadProjectFile(const std::string& path, TProjectModel& model) {
-  TProjectReadResult r;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    r.Code = PrjCannotOpen;
-    r.Error = "Cannot open file \"" + path + "\". " + std::strerror(errno) + ".";
-    return r;
-  }
   std::vector<uint8_t> bytes;
-  uint8_t buf[1 << 16];
-  bool tooBig = false, failed = false;
-  struct stat st;
-  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
-    tooBig = static_cast<uint64_t>(st.st_size) > ProjectFileLimit;
-    if (!tooBig) bytes.reserve(static_cast<size_t>(st.st_size));
-  }
-  for (; !tooBig;) {
-    const size_t n = std::fread(buf, 1, sizeof buf, f);
-    if (n > 0) {
-      if (bytes.size() + n > ProjectFileLimit) {
-        tooBig = true;
-        break;
-      }
-      bytes.insert(bytes.end(), buf, buf + n);
-    }
-    if (n < sizeof buf) {
-      failed = std::ferror(f) != 0;
-      break;
-    }
-  }
-  const int err = errno;
-  std::fclose(f);
-  if (tooBig || failed) {
+  TInputFault fault;
+  if (!ReadInputFile(path, ProjectFileLimit, bytes, &fault)) {
+    TProjectReadResult r;
     r.Code = PrjCannotOpen;
-    r.Error = tooBig ? "The file \"" + path + "\" is too large for a project."
-                     : "Cannot read file \"" + path + "\". " + std::strerror(err) + ".";
+    r.Error = fault.Kind == TInputFault::TooLarge ? "The file \"" + path + "\" is too large for a project."
+                                                  : "Cannot open file \"" + path + "\". " + fault.Sentence() + ".";
     return r;
   }
   return ReadProjectBytes(bytes, model);

@@ -1,6 +1,5 @@
 #include "app/project/project_writer.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -338,8 +337,9 @@ bool WriteProjectModel(const std::string& path, const TProjectModel& m, std::str
     error = "The project was not saved: its data could not be compressed.";
     return false;
   }
-  if (!WriteFileAtomic(path, packed)) {
-    error = "Cannot create file \"" + path + "\". " + std::strerror(errno) + ".";
+  std::string why;
+  if (!WriteFileAtomic(path, packed, &why)) {
+    error = "Cannot create file \"" + path + "\". " + why + ".";
     return false;
   }
   return true;

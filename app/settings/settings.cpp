@@ -1,21 +1,15 @@
 #include "app/settings/settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
 
 #include "base/folders.h"
+#include "base/input_file.h"
 #include "resources/resources.h"
 
 namespace {
 
 constexpr const char* General = "General";
 constexpr const char* Libraries = "Libraries";
-
-std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -39,11 +33,7 @@ bool Rewrite(const std::string& file, std::string* why, Change&& change) {
     if (why) *why = "a value cannot be stored in the settings file";
     return false;
   }
-  if (!WriteFileAtomic(file, f.Ini.Text())) {
-    if (why) *why = "the file cannot be written";
-    return false;
-  }
-  return true;
+  return WriteFileAtomic(file, f.Ini.Text(), why);
 }
 
 }  // namespace
@@ -62,43 +52,18 @@ TStartSettings StartSettingsOf(const TIniText& ini) {
 
 TSettingsFile LoadSettingsFile(const std::string& file) {
   TSettingsFile f;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    const int err = errno;
-    if (err == ENOENT) return f;  // Missing
+  std::string bytes;
+  TInputFault fault;
+  if (!ReadInputFile(file, TIniText::MaxBytes, bytes, &fault)) {
+    if (fault.Kind == TInputFault::Missing) return f;
     f.State = TSettingsFile::Damaged;
-    f.Problem = ErrnoText(err);
+    f.Problem = fault.Kind == TInputFault::TooLarge ? "it is larger than 1 MiB" : fault.Text();
     return f;
   }
-  struct stat st;
-  std::string bytes;
-  if (::fstat(fd, &st) != 0) {
-    f.Problem = ErrnoText(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    f.Problem = "it is a folder";
-  } else if (!S_ISREG(st.st_mode)) {
-    f.Problem = "it is not a regular file";
-  } else {
-    char buf[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        f.Problem = ErrnoText(errno);
-        break;
-      }
-      if (n == 0) break;
-      bytes.append(buf, static_cast<size_t>(n));
-      if (bytes.size() > TIniText::MaxBytes) break;  // Parse says it is too large
-    }
-  }
-  ::close(fd);
-  if (f.Problem.empty()) {
-    if (std::optional<TIniText> ini = TIniText::Parse(bytes, &f.Problem)) {
-      f.State = TSettingsFile::Good;
-      f.Ini = std::move(*ini);
-      return f;
-    }
+  if (std::optional<TIniText> ini = TIniText::Parse(bytes, &f.Problem)) {
+    f.State = TSettingsFile::Good;
+    f.Ini = std::move(*ini);
+    return f;
   }
   f.State = TSettingsFile::Damaged;
   return f;

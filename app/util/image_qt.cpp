@@ -1,7 +1,6 @@
 #include "app/util/image_qt.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 
@@ -11,6 +10,14 @@
 #include <vector>
 
 #include "base/base64.h"
+#include "base/input_file.h"
+
+namespace {
+
+// Pictures for device types are small; this leaves ample room.
+constexpr size_t MaxPictureFileBytes = size_t{256} << 20;
+
+}  // namespace
 
 QImage ToRgb24(const QImage& img) {
   if (img.isNull()) return QImage();
@@ -77,8 +84,6 @@ QImage DecodePng(const std::vector<uint8_t>& png) {
 }
 
 bool LoadImageFile(const std::string& fileName, QImage& bmp) {
-  const QString path = QString::fromStdString(fileName);
-  if (!QFile::exists(path)) return false;
   std::string ext;
   size_t dot = fileName.rfind('.');
   size_t slash = fileName.rfind('/');
@@ -90,7 +95,15 @@ bool LoadImageFile(const std::string& fileName, QImage& bmp) {
   else if (ext == ".jpg" || ext == ".jpeg") format = "JPEG";
   else if (ext == ".gif") format = "GIF";
   else return false;
-  QImageReader reader(path, format);
+  // Read here rather than by Qt, which would wait forever on a FIFO.
+  QByteArray bytes;
+  {
+    std::vector<uint8_t> data;
+    if (!ReadInputFile(fileName, MaxPictureFileBytes, data)) return false;
+    bytes = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+  }
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer, format);
   QImage img = reader.read();
   if (img.isNull()) return false;
   bmp = ToRgb24(img);

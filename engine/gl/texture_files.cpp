@@ -7,9 +7,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
+#include "base/input_file.h"
 #include "engine/gl/textures.h"
 #include "platform/message_box.h"
 #include "resources/resources.h"
@@ -213,23 +213,15 @@ GLuint CreateTexture(int Width, int Height, GLenum Format, const void* Pixels) {
 
 TImageRead ReadImageFile(const std::string& name, std::vector<uint8_t>& bytes) {
   bytes.clear();
-  std::error_code ec;
-  const std::filesystem::path path(name);
-  if (name.empty() || !std::filesystem::exists(path, ec)) return TImageRead::Missing;
-  if (!std::filesystem::is_regular_file(path, ec)) return TImageRead::CannotOpen;
-  FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return TImageRead::CannotOpen;
-  TImageRead result = TImageRead::Ok;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > MaxImageFileBytes) {
-    result = TImageRead::Failed;
-  } else {
-    bytes.resize(size_t(size));
-    if (size && std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) result = TImageRead::Failed;
+  TInputFault fault;
+  if (ReadInputFile(name, MaxImageFileBytes, bytes, &fault)) return TImageRead::Ok;
+  switch (fault.Kind) {
+    case TInputFault::Missing: return TImageRead::Missing;
+    case TInputFault::Folder:
+    case TInputFault::NotRegular:
+    case TInputFault::CannotOpen: return TImageRead::CannotOpen;
+    default: return TImageRead::Failed;
   }
-  std::fclose(f);
-  if (result != TImageRead::Ok) bytes.clear();
-  return result;
 }
 
 namespace {

@@ -1,16 +1,14 @@
 #include "engine/route/route.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <thread>
 
 #include "base/folders.h"
+#include "base/input_file.h"
 #include "base/support.h"
 #include "engine/gl/ray.h"
 #include "engine/gl/vector.h"
@@ -32,42 +30,6 @@ std::string Trim(const std::string& s) {
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
-}
-
-// Reads a whole regular file of at most MaxRouteFileSize bytes.
-bool ReadRouteBytes(const std::string& path, std::string& bytes, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno == ENOENT ? "the file does not exist" : std::string("the file cannot be opened (") + std::strerror(errno) + ")";
-    return false;
-  }
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (!ok) error = "it is not a file";
-  if (ok && st.st_size > static_cast<off_t>(MaxRouteFileSize)) {
-    error = "the file is larger than " + std::to_string(MaxRouteFileSize >> 20) + " MiB";
-    ok = false;
-  }
-  std::string data;
-  char buf[65536];
-  while (ok) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::string("the file cannot be read (") + std::strerror(errno) + ")";
-      ok = false;
-    } else if (n == 0) {
-      break;
-    } else if (data.size() + size_t(n) > MaxRouteFileSize) {
-      error = "the file is larger than " + std::to_string(MaxRouteFileSize >> 20) + " MiB";
-      ok = false;
-    } else {
-      data.append(buf, size_t(n));
-    }
-  }
-  ::close(fd);
-  if (ok) bytes = std::move(data);
-  return ok;
 }
 
 }  // namespace
@@ -436,7 +398,11 @@ void cRoute::WaitForEvents() {
 bool cRoute::LoadRoute(const std::string& FileName, std::string& Error) {
   std::string bytes, why;
   std::vector<uRoute::TPnt> points;
-  if (!ReadRouteBytes(FileName, bytes, why) || !ParseRouteFile(bytes, points, why)) {
+  TInputFault fault;
+  if (!ReadInputFile(FileName, MaxRouteFileSize, bytes, &fault))
+    why = fault.Kind == TInputFault::TooLarge ? "the file is larger than " + std::to_string(MaxRouteFileSize >> 20) + " MiB"
+                                              : fault.Text();
+  if (!why.empty() || !ParseRouteFile(bytes, points, why)) {
     Error = "The route file \"" + FileName + "\" cannot be read: " + why + ".";
     return false;
   }
@@ -456,8 +422,9 @@ bool cRoute::SaveRoute(const std::string& FileName, std::string& Error) const {
     Error = "The route cannot be saved: " + why + ".";
     return false;
   }
-  if (!WriteFileAtomic(FileName, text)) {
-    Error = "The route file \"" + FileName + "\" cannot be written.";
+  if (!WriteFileAtomic(FileName, text, &why)) {
+    if (!why.empty()) why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
+    Error = "The route file \"" + FileName + "\" cannot be written: " + why + ".";
     return false;
   }
   return true;

@@ -79,7 +79,7 @@ TEST(ProjectFile, ResultCodes) {
     const char* message;
   } cases[] = {
       {"missing file", dir.File("nowhere.kvp"), PrjCannotOpen, "Cannot open file"},
-      {"a folder", dir.Path(), PrjCannotOpen, "Cannot read file"},
+      {"a folder", dir.Path(), PrjCannotOpen, "It is a folder."},
       {"empty file", dir.WriteRaw("empty.kvp", ""), PrjBadData, "Error, cannot decompress data"},
       {"plain XML", dir.WriteRaw("plain.kvp", good), PrjBadData, "Error, cannot decompress data"},
       {"zlib cut short", dir.WriteRaw("cut.kvp", TempFolder::Read(dir.WriteZ("full.kvp", good)).substr(0, 30)),

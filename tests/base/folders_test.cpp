@@ -145,10 +145,12 @@ TEST(UtilFolders, WriteFileAtomicKeepsOldFileWhenTheWriteFails) {
   rlimit small = saved;
   small.rlim_cur = 1024;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool ok = WriteFileAtomic(file, std::string(4096, 'n'));
+  std::string why;
+  bool ok = WriteFileAtomic(file, std::string(4096, 'n'), &why);
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(ok);
+  EXPECT_EQ(why, "File too large");  // the reason reaches the caller, as a full disk's would
   EXPECT_EQ(ReadAll(file), "old contents");
   EXPECT_EQ(EntryCount(tmp.str()), 1u);
 }
@@ -177,6 +179,42 @@ TEST(UtilFolders, WriteFileAtomicKeepsOldFileInReadOnlyFolder) {
   EXPECT_EQ(EntryCount(dir), 1u);
 }
 
+// Saving over a symbolic link replaces the file it names and keeps the link.
+TEST(UtilFolders, WritesGoThroughSymbolicLinks) {
+  TempDir tmp;
+  fs::create_directory(tmp / "real");
+  std::ofstream(tmp / "real/a.kvp") << "old";
+  struct Case {
+    const char* what;
+    std::string link, target;  // the link is made to point at `target` as written
+    std::string file;          // the file that must receive the bytes
+  };
+  const Case cases[] = {
+      {"relative", tmp / "rel.kvp", "real/a.kvp", tmp / "real/a.kvp"},
+      {"absolute", tmp / "abs.kvp", tmp / "real/a.kvp", tmp / "real/a.kvp"},
+      {"a link to a link", tmp / "chain.kvp", "rel.kvp", tmp / "real/a.kvp"},
+      {"to a file not yet there", tmp / "new.rte", "real/new.rte", tmp / "real/new.rte"},
+  };
+  for (const Case& c : cases) fs::create_symlink(c.target, c.link);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = "bytes " + std::to_string(++n);
+    ASSERT_TRUE(WriteFileAtomic(c.link, bytes));
+    EXPECT_TRUE(fs::is_symlink(c.link));
+    EXPECT_EQ(ReadAll(c.file), bytes);
+    EXPECT_EQ(ReadAll(c.link), bytes);
+  }
+  EXPECT_EQ(EntryCount(tmp / "real"), 2u);  // a.kvp, new.rte: no temporary file left
+  // Links that go round: refused with the reason, nothing written.
+  fs::create_symlink("loop2", tmp / "loop1");
+  fs::create_symlink("loop1", tmp / "loop2");
+  std::string why;
+  EXPECT_FALSE(WriteFileAtomic(tmp / "loop1", std::string_view("x"), &why));
+  EXPECT_EQ(why, "Too many levels of symbolic links");
+  EXPECT_EQ(EntryCount(tmp.str()), 7u);
+}
+
 // A write killed half-way leaves its temporary file; the next start removes it, and only it.
 TEST(UtilFolders, StaleTemporaryFilesOfAWriteAreRemoved) {
   TempDir tmp;
@@ -196,6 +234,23 @@ TEST(UtilFolders, StaleTemporaryFilesOfAWriteAreRemoved) {
   EXPECT_FALSE(fs::exists(stale));
   for (const std::string& f : {file, running, foreign, other}) EXPECT_TRUE(fs::exists(f)) << f;
   EXPECT_EQ(RemoveStaleTempFiles(tmp / "missing-folder/x.ini"), 0);
+}
+
+// The next write of a target removes what killed writes of it left, through a link too.
+TEST(UtilFolders, AWriteRemovesStaleTemporaryFilesOfItsTarget) {
+  TempDir tmp;
+  pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  const std::string stale = tmp / ("p.kvp.tmp" + std::to_string(dead) + "_7_beef");
+  std::ofstream(tmp / "p.kvp") << "old";
+  std::ofstream(stale) << "half";
+  fs::create_symlink("p.kvp", tmp / "link.kvp");
+  ASSERT_TRUE(WriteFileAtomic(tmp / "link.kvp", std::string_view("new")));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_EQ(ReadAll(tmp / "p.kvp"), "new");
+  EXPECT_EQ(EntryCount(tmp.str()), 2u);
 }
 
 TEST(UtilFolders, KeepAsideRenamesWithoutReplacingAnything) {

@@ -82,7 +82,7 @@ TEST_F(RouteFile, SavingNothingLeavesAnExistingFileAndAFailedSaveSaysWhy) {
 
   route.AddPoint({0, 0, 0}, {0, 1, 0}, 0, 0, 0, "", false);
   EXPECT_FALSE(route.SaveRoute(Path("no/such/folder.rte"), error));
-  EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
+  EXPECT_NE(error.find("cannot be written: no such file or directory."), std::string::npos) << error;
   error.clear();
   route.GetPoint(0)->AngV = std::nan("");
   EXPECT_FALSE(route.SaveRoute(Path("keep.rte"), error));

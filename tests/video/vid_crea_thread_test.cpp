@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,8 +98,8 @@ class VidConverter : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(Dir); }
 
-  // Converts and waits for the end message.
-  void Convert(TWatcher& watch, const fs::path& in, const fs::path& out, int w = 1280, int h = 720, int workers = 0) {
+  // Converts and waits for the end message; gives the reason of a failed write.
+  int Convert(TWatcher& watch, const fs::path& in, const fs::path& out, int w = 1280, int h = 720, int workers = 0) {
     TDSvidcreaTh th;
     watch.Wire(th);
     th.InVideoFile = in.string();
@@ -107,6 +109,7 @@ class VidConverter : public ::testing::Test {
     th.Workers = workers;
     th.Start();
     EXPECT_TRUE(watch.Pump([&] { return watch.Done; })) << "no end message";
+    return th.WriteErrno();
   }
 };
 
@@ -269,6 +272,7 @@ TEST_F(VidConverter, UnusableInputsEndWithTheirCodeAndTouchNothing) {
   ASSERT_TRUE(MakeAudioOnlyFile((Dir / "sound.wav").string()));
   WriteAll(Dir / "notes.mp4", "These are notes, not a video.\nSecond line.\n");
   WriteAll(Dir / "old.vid", "an older file of that name");
+  ASSERT_EQ(0, ::mkfifo((Dir / "pipe.avi").c_str(), 0600));
   const auto clipBytes = ReadAll(clip);
   struct Case {
     const char* name;
@@ -281,11 +285,13 @@ TEST_F(VidConverter, UnusableInputsEndWithTheirCodeAndTouchNothing) {
       {"output is the input", clip, clip, {ConvOutputIsInput}},
       {"output is the input by another name", clip, Dir / "." / "clip.avi", {ConvOutputIsInput}},
       {"output folder missing", clip, Dir / "nowhere" / "x.vid", {ConvCannotCreate}},
+      {"a FIFO named as a video", Dir / "pipe.avi", Dir / "old.vid", {ConvNotMedia}},  // no wait for a writer
   };
   const auto before = Names(Dir);
   for (const Case& c : cases) {
     TWatcher w;
-    Convert(w, c.in, c.out);
+    const int writeErrno = Convert(w, c.in, c.out);
+    EXPECT_EQ(w.Code == ConvCannotCreate ? ENOENT : 0, writeErrno) << c.name;
     EXPECT_FALSE(w.Finished) << c.name;
     EXPECT_TRUE(c.codes.count(w.Code)) << c.name << ": " << w.Code;
     EXPECT_EQ(std::vector<std::string>{"done"}, w.Events) << c.name;
@@ -359,11 +365,39 @@ TEST_F(VidConverter, WriteFailureEndsWithItsCodeAndKeepsTheOldFile) {
   small.rlim_cur = 200 * 1024;
   ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
   TWatcher w;
-  Convert(w, in, out);
+  const int writeErrno = Convert(w, in, out);
   ::setrlimit(RLIMIT_FSIZE, &old);
   ::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(w.Finished);
   EXPECT_EQ(ConvCannotWrite, w.Code);
+  EXPECT_EQ(EFBIG, writeErrno);  // the window names it
   EXPECT_EQ("keep me", Text(out));
   EXPECT_EQ((std::set<std::string>{"clip.avi", "clip.vid"}), Names(Dir));
+}
+
+// The output named through a symbolic link: the linked file becomes the video, the link stays, and
+// what an earlier, killed conversion left beside it is cleared away.
+TEST_F(VidConverter, OutputThroughALinkReplacesTheLinkedFile) {
+  TClipParams params;
+  params.Width = 160;
+  params.Height = 120;
+  params.Frames = 5;
+  fs::path in = Dir / "clip.avi";
+  ASSERT_TRUE(MakeClip(in.string(), params));
+  fs::create_directory(Dir / "media");
+  WriteAll(Dir / "media" / "show.vid", "old");
+  fs::create_symlink("media/show.vid", Dir / "show.vid");
+  pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  WriteAll(Dir / "media" / ("show.vid.tmp" + std::to_string(dead) + "_0_1f"), "left by a killed run");
+  TWatcher w;
+  Convert(w, in, Dir / "show.vid", 640, 360);
+  ASSERT_TRUE(w.Finished);
+  EXPECT_TRUE(fs::is_symlink(Dir / "show.vid"));
+  TVidReader r;
+  ASSERT_TRUE(r.Open((Dir / "media" / "show.vid").string()));
+  EXPECT_EQ(5u, r.Header().FrameCount);
+  EXPECT_EQ(std::set<std::string>{"show.vid"}, Names(Dir / "media"));
 }

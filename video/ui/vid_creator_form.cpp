@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 
 #include "base/text_utils.h"
 #include "platform/message_box.h"
@@ -57,7 +58,9 @@ std::string DefaultAskOutputFile(QWidget* parent, const std::string& proposed) {
 
 }  // namespace
 
-std::string ConverterErrorText(int Code) {
+std::string ConverterErrorText(int Code, int WriteErrno) {
+  if ((Code == ConvCannotCreate || Code == ConvCannotWrite) && WriteErrno != 0)
+    return ConverterErrorText(Code, 0) + " " + std::error_code(WriteErrno, std::generic_category()).message() + ".";
   switch (Code) {
     case ConvInputMissing: return "File does not exists.";
     case ConvNoRgbConversion: return "Could not set the required media type.";
@@ -243,7 +246,9 @@ void TVidCreatorForm::VideoCompleted(int64_t FileSize, int64_t FrameCount) {
 }
 
 void TVidCreatorForm::WMConvertDone(intptr_t Finished, intptr_t ErrorCode) {
+  int writeErrno = 0;
   if (DSvidcreaTh) {
+    writeErrno = DSvidcreaTh->WriteErrno();
     delete DSvidcreaTh;  // its thread has posted this as its last act
     DSvidcreaTh = nullptr;
   }
@@ -264,7 +269,7 @@ void TVidCreatorForm::WMConvertDone(intptr_t Finished, intptr_t ErrorCode) {
     return;
   }
   SetStatus(0, "Error");
-  ShowMessageBox(ConverterErrorText(static_cast<int>(ErrorCode)), "Vexolumen");
+  ShowMessageBox(ConverterErrorText(static_cast<int>(ErrorCode), writeErrno), "Vexolumen");
 }
 
 void TVidCreatorForm::HandleMessage(uint32_t msg, intptr_t wparam, intptr_t lparam) {

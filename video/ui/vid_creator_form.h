@@ -16,8 +16,9 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-// The text the window shows for an error code of the converter.
-std::string ConverterErrorText(int Code);
+// The text the window shows for an error code of the converter, with the system's reason when the
+// output file could not be made or written.
+std::string ConverterErrorText(int Code, int WriteErrno = 0);
 
 class TVidCreatorForm : public QWidget, public TMessageTarget {
   Q_OBJECT
