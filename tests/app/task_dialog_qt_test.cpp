@@ -1,6 +1,7 @@
-// The task dialog as the program shows it (Qt's message box on the offscreen platform): a watcher
-// finds the shown box, reads what a user sees of it (caption, texts as drawn, icon, buttons, owner)
-// and leaves it as a user would; the answer comes back through the program's own mapping.
+// The task dialog and the plain message box as the program shows them (Qt's message box on the
+// offscreen platform): a watcher finds the shown box, reads what a user sees of it (caption, texts
+// as drawn, icon, buttons, owner) and leaves it as a user would; the answer comes back through the
+// program's own mapping.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/message_box.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/task_dialog.h"
 #include "tests/support/qt_app.h"
@@ -107,7 +109,9 @@ TEST_F(TaskDialogQt, IconsTextsButtonsAndTheAnswerOfEachWayOut) {
        B::Retry | B::Cancel},
       {98, TdButtonOk | TdButtonCancel, TWay::Press, B::Cancel, TdResultCancel, B::Critical, B::Ok | B::Cancel},
       {105, TdButtonOk | TdButtonCancel, TWay::Press, B::Ok, TdResultOk, B::Critical, B::Ok | B::Cancel},
-      {7, TdButtonYes | TdButtonNo, TWay::Press, B::Yes, TdResultYes, B::NoIcon, B::Yes | B::No},
+      // Texts that look like markup are shown as they stand.
+      {7, TdButtonYes | TdButtonNo, TWay::Press, B::Yes, TdResultYes, B::NoIcon, B::Yes | B::No,
+       "The library \"<b>Rack</b>\" was changed.", "<p>Press <i>Yes</i> to save it.</p>"},
       {0, 0, TWay::Press, B::Ok, TdResultOk, B::NoIcon, B::Ok},  // no buttons asked for: OK
       {100, ync | TdButtonOk | TdButtonRetry, TWay::Press, B::Retry, TdResultRetry, B::NoIcon,
        B::Yes | B::No | B::Ok | B::Cancel | B::Retry},
@@ -156,6 +160,29 @@ TEST_F(TaskDialogQt, NoDialogWhereNoneCanWait) {
   result = -1;
   std::thread([&] { result = ask(); }).join();
   EXPECT_EQ(result, TdResultNone);
+}
+
+TEST_F(TaskDialogQt, APlainMessageBoxShowsItsTextAsItStands) {
+  // A value read from a file, quoted in an error: markup would be drawn, and its picture loaded.
+  const std::string text = "Error, cannot load project: \"<img src=\"logo.png\"><b>1</b>\" is not a number";
+  const struct {
+    TMsgIcon icon;
+    QMessageBox::Icon shown;
+  } cases[] = {{TMsgIcon::None, QMessageBox::NoIcon},
+               {TMsgIcon::Information, QMessageBox::Information},
+               {TMsgIcon::Warning, QMessageBox::Warning},
+               {TMsgIcon::Error, QMessageBox::Critical},
+               {TMsgIcon::Question, QMessageBox::Question}};
+  for (const auto& c : cases) {
+    const TSeen seen = Watch([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); },
+                             [&] { ShowMessageBox(text, "Vexolumen", c.icon); });
+    ASSERT_TRUE(seen.Shown) << static_cast<int>(c.icon);
+    EXPECT_EQ(seen.Caption, "Vexolumen");
+    EXPECT_EQ(seen.Texts, std::vector<std::string>{text});
+    EXPECT_EQ(seen.Icon, c.shown);
+    EXPECT_EQ(seen.Buttons, QMessageBox::Ok);
+    EXPECT_EQ(seen.Owner, nullptr);
+  }
 }
 
 }  // namespace
