@@ -259,9 +259,10 @@ int TProjectCommands::LoadProject(const std::string& path, std::string& message)
     FPanel->DescriptionEdit->setText(QString::fromStdString(ProjectInfo.Description));
     FPanel->CommentsEdit->setText(QString::fromStdString(ProjectInfo.Comments));
     FPanel->LogoFileEdit->setText(QString::fromStdString(ProjectInfo.LogoFile));
+    // The name just set enabled Apply; an opened project's logo is applied already, or there is none.
     const bool logo = !ProjectInfo.LogoFile.empty();
     FPanel->LogoOpenBt->setEnabled(!logo);
-    FPanel->LogoApplyBt->setEnabled(!logo);
+    FPanel->LogoApplyBt->setEnabled(false);
     FPanel->LogoClearBt->setEnabled(logo);
     ShowDates();
     UpdateProjectCaption();
@@ -341,9 +342,9 @@ void TProjectCommands::ResetProject() {
 // ---- Project panel
 
 void TProjectCommands::ShowDates() {
+  // A date the file does not hold shows the current time.
   FPanel->CreatedLabel->setText(DateTimeText(DateTimeZToLocal(ProjectInfo.Created)));
-  FPanel->ModifiedLabel->setText(ProjectInfo.Modified.Exists ? DateTimeText(DateTimeZToLocal(ProjectInfo.Modified))
-                                                             : QString());
+  FPanel->ModifiedLabel->setText(DateTimeText(DateTimeZToLocal(ProjectInfo.Modified)));
 }
 
 void TProjectCommands::UpdateProjectCaption() {

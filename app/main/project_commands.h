@@ -51,7 +51,7 @@ class TProjectCommands : public QObject, public TMessageTarget {
     std::function<void()> ClearRoute;   // the route panel: every point, row and the action panel go
     std::function<void()> RouteLoaded;  // the route panel lists the points a project brought
     std::function<bool()> Recording;         // a video is being recorded: Open and New wait for its end
-    std::function<void()> ResetRecordEdits;  // the recording's frame size and file as at start
+    std::function<void()> ResetRecordEdits;  // the recording's frame size, file and codec box as at start
   };
   TProjectCommands(const THost& host, QWidget* parent);
   ~TProjectCommands() override;
@@ -93,7 +93,7 @@ class TProjectCommands : public QObject, public TMessageTarget {
   void LogoFileEditChange();
   void LogoApplyBtClick();
   void LogoClearBtClick();
-  // The panel's date labels from ProjectInfo.
+  // The panel's date labels from ProjectInfo (after a read or a save).
   void ShowDates();
 
   // The file dialogs; an empty result is a cancel. By default Qt's file dialogs.

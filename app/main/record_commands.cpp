@@ -131,6 +131,7 @@ void TRecordCommands::ResetEdits() {
   VideoWidthEdit->setText(QString::number(DefaultWidth));
   VideoHeightEdit->setText(QString::number(DefaultHeight));
   VideoFileEdit->clear();
+  VideoXvidCheck->setChecked(true);
 }
 
 void TRecordCommands::SetCreateEnabled(bool enabled) {

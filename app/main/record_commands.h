@@ -80,7 +80,7 @@ class TRecordCommands : public QObject, public TMessageTarget {
   // The frame just drawn into the recorder's framebuffer: captured, and the progress shown. A capture
   // that fails stops the recording; its completion tells why.
   void CaptureFrame();
-  // The edits as at start: 1280 x 720 and no file (a new or opened project).
+  // The edits as at start: 1280 x 720, no file and the default codec (a new or opened project).
   void ResetEdits();
   // "Record video" is usable while the route has points.
   void SetCreateEnabled(bool enabled);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -46,6 +47,12 @@ class TRouter : public QObject, public IMessageDispatcher {
   }
 };
 
+// The texts are shown as they stand: a name or value taken from a file may look like markup, and
+// markup would be drawn, or its pictures loaded from wherever it names.
+void PlainTexts(QMessageBox& box) {
+  for (QLabel* l : box.findChildren<QLabel*>()) l->setTextFormat(Qt::PlainText);
+}
+
 QMessageBox::Icon ToQt(TMsgIcon icon) {
   switch (icon) {
     case TMsgIcon::Information: return QMessageBox::Information;
@@ -62,6 +69,7 @@ class TQtMessageBoxes : public IMessageBoxes {
     QString t = QString::fromStdString(text), c = QString::fromStdString(caption);
     auto show = [t, c, icon] {
       QMessageBox box(ToQt(icon), c, t, QMessageBox::Ok);
+      PlainTexts(box);
       box.exec();
     };
     // Off the GUI thread, or inside a frame, the box waits for the event loop.
@@ -91,6 +99,7 @@ class TQtTaskDialogs : public ITaskDialogs {
     QMessageBox box(qicon, QString::fromStdString(title), QString::fromStdString(instruction), QMessageBox::NoButton,
                     static_cast<QWidget*>(owner));
     if (!content.empty()) box.setInformativeText(QString::fromStdString(content));
+    PlainTexts(box);
     struct {
       int Bit;
       QMessageBox::StandardButton Button;

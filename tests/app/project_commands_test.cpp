@@ -625,6 +625,65 @@ TEST_F(ProjectCommands, LogoButtons) {
   p->LogoOpenBt->click();
   EXPECT_EQ(asked.back().Title, "Open image file...");
   EXPECT_EQ(p->LogoFileEdit->text().toStdString(), dir.File("Logo.TGA"));
+
+  // An opened project's logo is applied already: only Clear is left; without a logo only Open,
+  // whatever the panel showed before (here a typed name, Apply enabled).
+  struct {
+    const char* logo;  // the file's LogoFile
+    bool open, clear, drawn;
+  } const opened[] = {
+      {"", true, false, false},
+      {"Logo.TGA", false, true, true},
+      {"missing.tga", false, true, false},
+  };
+  for (const auto& c : opened) {
+    const std::string path =
+        dir.WriteZ("opened.kvp", Doc({Floors(Floor(1))}, std::string("<Kvoprj Version=\"1.0\" LogoFile=\"") + c.logo + "\">"));
+    p->LogoFileEdit->setText("typed.tga");
+    ProjectModified.store(false);
+    answers.push_back(path);
+    cmd->LoadProjectBtClick();
+    ASSERT_EQ(cmd->FileName(), path) << c.logo;
+    EXPECT_EQ(p->LogoFileEdit->text(), c.logo);
+    EXPECT_EQ(p->LogoOpenBt->isEnabled(), c.open) << c.logo;
+    EXPECT_FALSE(p->LogoApplyBt->isEnabled()) << c.logo;
+    EXPECT_EQ(p->LogoClearBt->isEnabled(), c.clear) << c.logo;
+    EXPECT_EQ(Work->LogoTex != 0, c.drawn) << c.logo;
+  }
+}
+
+// An opened project's dates in local time; a date the file does not hold shows the current time.
+TEST_F(ProjectCommands, OpenedDatesAndTheCurrentTimeForAnAbsentOne) {
+  TDateTimeZ created, modified;
+  IsoToDateTimeZ("2014-03-07T09:05:03+01:00", created);
+  IsoToDateTimeZ("2014-03-08T10:00:00Z", modified);
+  struct {
+    const char* attrs;
+    bool created, modified;  // the file holds the date
+  } const cases[] = {
+      {"Created=\"2014-03-07T09:05:03+01:00\" Modified=\"2014-03-08T10:00:00Z\"", true, true},
+      {"Created=\"2014-03-07T09:05:03+01:00\"", true, false},
+      {"Created=\"\" Modified=\"2014-03-08T10:00:00Z\"", false, true},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string path =
+        dir.WriteZ("dates.kvp", Doc({Floors(Floor(1))}, std::string("<Kvoprj Version=\"1.0\" ") + c.attrs + ">"));
+    const QString before = DateTimeText(DateTimeZToLocal(TDateTimeZ{}));
+    answers.push_back(path);
+    cmd->LoadProjectBtClick();
+    const QString after = DateTimeText(DateTimeZToLocal(TDateTimeZ{}));
+    ASSERT_EQ(cmd->FileName(), path) << c.attrs;
+    const auto expect = [&](const QLabel* label, bool held, const TDateTimeZ& date) {
+      const QString shown = label->text();
+      if (held)
+        EXPECT_EQ(shown, DateTimeText(DateTimeZToLocal(date))) << c.attrs;
+      else
+        EXPECT_TRUE(!shown.isEmpty() && (shown == before || shown == after)) << c.attrs << ": " << shown.toStdString();
+    };
+    expect(cmd->Panel()->CreatedLabel, c.created, created);
+    expect(cmd->Panel()->ModifiedLabel, c.modified, modified);
+  }
 }
 
 TEST_F(ProjectCommands, ASaveMessageDuringASaveIsIgnored) {

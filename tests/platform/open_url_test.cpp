@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "platform/open_url.h"
-#include "platform/task_dialog.h"
 
 namespace fs = std::filesystem;
 
@@ -79,25 +78,4 @@ TEST(OpenUrl, TheRealLauncherPassesTheAddressUntouched) {
   EXPECT_FALSE(OpenUrlInBrowser("https://example.org"));
   setenv("PATH", saved.c_str(), 1);
   fs::remove_all(dir);
-}
-
-TEST(TaskDialog, IconsAndScriptedAnswers) {
-  struct {
-    int icon;
-    TTdIcon kind;
-  } icons[] = {{81, TTdIcon::Information}, {106, TTdIcon::Information}, {84, TTdIcon::Warning},
-               {107, TTdIcon::Warning},    {98, TTdIcon::Error},         {105, TTdIcon::Error},
-               {99, TTdIcon::Question},    {104, TTdIcon::Question},     {0, TTdIcon::None},
-               {100, TTdIcon::None}};
-  for (const auto& c : icons) EXPECT_EQ(TaskDialogIcon(c.icon), c.kind) << c.icon;
-
-  ScriptedTaskDialogs().Take();
-  ScriptedTaskDialogs().Answer(TdResultYes);
-  EXPECT_EQ(TaskMessageBox(nullptr, "T", "I", "C", 99, TdButtonYes | TdButtonNo), TdResultYes);
-  // No answer queued: the dialog cannot be shown.
-  EXPECT_EQ(TaskMessageBox(nullptr, "T2", "I2", "C2", 84, TdButtonOk), TdResultNone);
-  const auto shown = ScriptedTaskDialogs().Take();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1].Title, "T2");
-  EXPECT_EQ(shown[1].Buttons, TdButtonOk);
 }

@@ -309,13 +309,30 @@ TEST_F(RecordWindow, ARefusedOrCancelledStartChangesNothing) {
     std::ifstream in(avi, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older video");
   }
-  // A new project brings the frame size and the file back as at start.
-  ProjectModified.store(false);
-  form.ProjectCommands()->NewProject();
-  EXPECT_EQ(rc->VideoWidthEdit->text(), "1280");
-  EXPECT_EQ(rc->VideoHeightEdit->text(), "720");
-  EXPECT_TRUE(rc->VideoFileEdit->text().isEmpty());
-  EXPECT_FALSE(rc->VideoCreateBt->isEnabled());
+  // A new project, and then an opened one, bring the frame size, the file and the codec box back as
+  // at start.
+  const std::string saved = Out("empty.kvp").string();
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "Open" : "New");
+    rc->VideoWidthEdit->setText("320");
+    rc->VideoFileEdit->setText(QString::fromStdString(avi.string()));
+    rc->VideoXvidCheck->setChecked(false);
+    ProjectModified.store(false);
+    std::string message;
+    if (open) {
+      ASSERT_EQ(form.ProjectCommands()->LoadProject(saved, message), PrjLoaded) << message;
+    } else {
+      form.ProjectCommands()->NewProject();
+    }
+    EXPECT_EQ(rc->VideoWidthEdit->text(), "1280");
+    EXPECT_EQ(rc->VideoHeightEdit->text(), "720");
+    EXPECT_TRUE(rc->VideoFileEdit->text().isEmpty());
+    EXPECT_TRUE(rc->VideoXvidCheck->isChecked());
+    EXPECT_FALSE(rc->VideoCreateBt->isEnabled());
+    if (!open) {
+      ASSERT_TRUE(form.ProjectCommands()->WriteProjectFile(saved, message)) << message;
+    }
+  }
   form.close();
 }
 
