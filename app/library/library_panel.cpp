@@ -17,6 +17,7 @@
 #include "app/main/gl_panel.h"
 #include "app/main/panels/dev_type_picker.h"
 #include "app/settings/settings.h"
+#include "app/util/plain_tip.h"
 #include "base/support.h"
 #include "engine/gl/textures.h"
 #include "engine/model/work.h"
@@ -183,7 +184,7 @@ void TLibraryPanel::AddRowItem(const TLibraryRow& row) {
   item->setText(ColDesc, Q(row.Description));
   item->setText(ColId, QString::number(row.Id));
   item->setText(ColPath, Q(row.Path));
-  item->setToolTip(ColName, Q(row.Path));
+  item->setToolTip(ColName, PlainToolTip(Q(row.Path)));
   FillLibCombo();
 }
 

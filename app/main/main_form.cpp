@@ -52,6 +52,7 @@
 #include "platform/overlay_sink.h"
 #include "app/main/shortcuts.h"
 #include "app/main/work_menu.h"
+#include "app/util/plain_tip.h"
 #include "platform/keys.h"
 #include "platform/qt/keys_qt.h"
 #include "platform/clock.h"
@@ -172,7 +173,7 @@ TMainForm::TMainForm() {
     // A long title is shortened in the middle so that the column keeps its width; the tip shows it whole.
     const QFontMetrics fm(FMainPanel->Header()->font());
     FMainPanel->SetCaption(fm.elidedText(caption, Qt::ElideMiddle, PanelColumnWidth - 60));
-    FMainPanel->Header()->setToolTip(caption);
+    FMainPanel->Header()->setToolTip(PlainToolTip(caption));
   };
   FProject = new TProjectCommands(project, column);
   FMainPanel->BodyLayout()->addWidget(FProject->Group());
