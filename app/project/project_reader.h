@@ -24,6 +24,9 @@ enum : int {
 // The message the Open command shows for a result (empty for PrjLoaded).
 std::string ProjectResultMessage(int code, const std::string& error);
 
+// How messages name an object: its kind, name and identifier ("Device "D11" (identifier 11)").
+std::string ProjectObjectLabel(const TPrjObject& o);
+
 struct TProjectReadResult {
   int Code = PrjNoContent;
   std::string Error;                  // PrjBadValue, PrjCannotOpen: what went wrong, for the user

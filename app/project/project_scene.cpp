@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app/project/project_reader.h"
 #include "engine/gl/lights.h"
 #include "engine/model/work.h"
 #include "engine/route/route.h"
@@ -73,7 +74,7 @@ void LoadObjects(const TProjectModel& m, cWork& w, TKeptRecords& kept, std::vect
     // The scene refused it (a display whose picture cannot be read): it is kept for the next save.
     KeepObject(o, kept);
     if (notes)
-      notes->push_back("Object " + std::to_string(o.Id) + (o.Name.empty() ? "" : " \"" + o.Name + "\"") +
+      notes->push_back(ProjectObjectLabel(o) +
                        " is not shown: the scene could not make it; it stays in the file as it was");
   }
   w.UnHideAll();

@@ -5,56 +5,41 @@
 #include <cstring>
 
 #include "app/project/project_reader.h"
+#include "app/project/project_text.h"
 #include "base/folders.h"
 #include "base/text_utils.h"
 #include "base/zstream.h"
 
 namespace {
 
-// Appends text escaped for XML, as UTF-8 that XML 1.0 can carry: control characters other than
-// tab, line feed and carriage return are dropped, as are U+FFFE and U+FFFF; bytes that are not
-// UTF-8 become U+FFFD. In attributes, tab, line feed and carriage return are written as character
-// references so that reading gives them back; in element text only the carriage return is.
+// Appends text escaped for XML, as a project file holds it (project_text.h). In attributes, tab,
+// line feed and carriage return are written as character references so that reading gives them
+// back; in element text only the carriage return is.
 void Escape(std::string& out, const std::string& s, bool attr) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const size_t n = s.size();
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': if (attr) out += "&quot;"; else out += '"'; break;
-        case '\t': if (attr) out += "&#9;"; else out += '\t'; break;
-        case '\n': if (attr) out += "&#10;"; else out += '\n'; break;
-        case '\r': out += "&#13;"; break;
-        default:
-          if (c >= 0x20) out += static_cast<char>(c);
+  size_t len = 0;
+  for (size_t i = 0; i < n; i += len) {
+    switch (NextXmlUnit(p, n, i, len)) {
+      case TXmlUnit::Drop: break;
+      case TXmlUnit::Replace: out += "\xEF\xBF\xBD"; break;
+      case TXmlUnit::Keep:
+        if (len > 1) {
+          out.append(s, i, len);
           break;
-      }
-      continue;
+        }
+        switch (p[i]) {
+          case '&': out += "&amp;"; break;
+          case '<': out += "&lt;"; break;
+          case '>': out += "&gt;"; break;
+          case '"': if (attr) out += "&quot;"; else out += '"'; break;
+          case '\t': if (attr) out += "&#9;"; else out += '\t'; break;
+          case '\n': if (attr) out += "&#10;"; else out += '\n'; break;
+          case '\r': out += "&#13;"; break;
+          default: out += static_cast<char>(p[i]); break;
+        }
+        break;
     }
-    // A multi-byte sequence: its length and the smallest code point it may hold.
-    size_t len = 0;
-    uint32_t cp = 0, min = 0;
-    if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F, min = 0x80;
-    else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F, min = 0x800;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07, min = 0x10000;
-    bool ok = len > 0 && i + len <= n;
-    for (size_t k = 1; ok && k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (!ok) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-      continue;
-    }
-    if (cp != 0xFFFE && cp != 0xFFFF) out.append(s, i, len);
-    i += len;
   }
 }
 

@@ -34,11 +34,8 @@ struct TLightSlot {
   float Specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 inline constexpr int SceneLightSlots = 7;  // slots 1..7
-// What a lamp may be: the light panel's range of intensities, and heights up to the world's extent
-// (a post is one GLU stack per 25 units).
+// A lamp's post reaches at most the world's extent (a post is one GLU stack per 25 units).
 inline constexpr double MaxLightHeight = WorldLimit;
-inline constexpr float MinLightIntensity = 0.2f;
-inline constexpr float MaxLightIntensity = 1.0f;
 
 // Result of a floor create or update.
 enum class TFloorResult {
@@ -305,9 +302,10 @@ class cWork {
   // ---- Lights (work_lights.cpp)
   // A new lamp (LightId 0 draws a free identifier), or with UpdateOnly the lamp LightId rebuilt in
   // place (it keeps its light slot). Loc.Z below 0 is raised to 0; Height is limited to
-  // 0..MaxLightHeight and Intensity to MinLightIntensity..MaxLightIntensity, the user told when
-  // they were out of range. nullptr, nothing changed, without a project, for an unknown identifier or
-  // one of another kind, a position, height or intensity that is not a number, or no free identifier.
+  // 0..MaxLightHeight, the user told when it was out of range; Intensity is kept as given (OpenGL
+  // limits the colours it scales). nullptr, nothing changed, without a project, for an unknown
+  // identifier or one of another kind, a position, height or intensity that is not a number, or no
+  // free identifier.
   PObj CreateLight(bool UpdateOnly, bool Active, int ColorId, TVertex Loc, double Height, float Intensity,
                    uint16_t FloorId, uint16_t LightId);
   // Switches a lamp on or off (a route's action script, a click); its slot and shadow follow. A lamp

@@ -56,10 +56,6 @@ PObj cWork::CreateLight(bool UpdateOnly, bool Active, int ColorId, TVertex Loc, 
     Height = std::clamp(Height, 0.0, MaxLightHeight);
     ShowMsg("Light height limited to 0.." + std::to_string(static_cast<int>(MaxLightHeight)), MsgRed);
   }
-  if (Intensity < MinLightIntensity || Intensity > MaxLightIntensity) {
-    Intensity = std::clamp(Intensity, MinLightIntensity, MaxLightIntensity);
-    ShowMsg("Light intensity limited to 0.2..1.0", MsgRed);
-  }
 
   if (!isNew) {
     // The old lists go; an update leaves the selection, so the list must too.

@@ -332,7 +332,7 @@ TEST_F(ProjectCommands, ABadFileLeavesTheOpenProjectAndItsFile) {
   };
   const char* messages[] = {"Cannot open file", "Error, cannot decompress data", "Error, cannot read XML data",
                             "Error, unknown XML file", "Error, cannot load project",
-                            "Error, cannot load project: \"1,2,x\" is not a point X,Y,Z (Object 1, Position)"};
+                            "Error, cannot load project: \"1,2,x\" is not a point X,Y,Z (Device \"D3\" (identifier 3), Position)"};
   for (size_t i = 0; i < std::size(bad); ++i) {
     ScriptedTaskDialogs().Answer(TdResultNo);
     answers.push_back(bad[i]);
@@ -382,7 +382,7 @@ TEST_F(ProjectCommands, OpenBuildsTheSceneAndKeepsWhatItCannotBuild) {
   cmd->LoadProjectBtClick();
   const auto boxes = RecordedMessageBoxes().Take();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].Text.find("Object 14 \"Broken\" is not shown"), std::string::npos) << boxes[0].Text;
+  EXPECT_NE(boxes[0].Text.find("Display \"Broken\" (identifier 14) is not shown"), std::string::npos) << boxes[0].Text;
   EXPECT_FALSE(ProjectModified.load());
   EXPECT_EQ(cmd->FileName(), path);
   EXPECT_EQ(MediaFolder(), dir.Path());

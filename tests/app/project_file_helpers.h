@@ -71,6 +71,13 @@ inline std::string Links(const std::string& items) { return "<Links Number=\"0\"
 
 inline bool Same(const TVertex& a, const TVertex& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
 
+// `text` with the first `from` replaced by `to`.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from << " in " << text;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
 // A model with every kind of record and the awkward values a user may type.
 inline TProjectModel EveryKind() {
   TProjectModel m;
@@ -111,8 +118,8 @@ inline TProjectModel EveryKind() {
   w.Port2 = {true, 101, 4, 0};
   m.Wires = {w};
   m.Links = {{300, 3, 2, 100, 103}};
-  m.Route = {{TVertex{0, -1000, 300}, TVertex{0, 0, 0}, 359.999, -10.5, 2000, "102:ON;+103:PLAY;"},
-             {TVertex{10, 10, 10}, TVertex{1, 1, 1}, 0, 0, 0, ""}};
+  m.Route = {{TVertex{0, -1000, 300}, TVertex{5.5, -6.25, 7.125}, 359.999, -10.5, 2000, "102:ON;+103:PLAY;"},
+             {TVertex{10, 10, 10}, TVertex{1, 1, 1}, 12.5, 45.25, 0, ""}};
   return m;
 }
 
@@ -130,6 +137,7 @@ inline void ExpectSameModel(const TProjectModel& a, const TProjectModel& b, bool
   EXPECT_EQ(a.Info.LogoFile, b.Info.LogoFile);
   EXPECT_TRUE(Same(a.Camera.Position, b.Camera.Position));
   EXPECT_EQ(a.Camera.Yaw, b.Camera.Yaw);
+  EXPECT_EQ(a.Camera.Pitch, b.Camera.Pitch);
   EXPECT_EQ(a.Camera.Light, b.Camera.Light);
   EXPECT_EQ(a.ShowNodes, b.ShowNodes);
   ASSERT_EQ(a.Floors.size(), b.Floors.size());
@@ -159,9 +167,11 @@ inline void ExpectSameModel(const TProjectModel& a, const TProjectModel& b, bool
     EXPECT_EQ(x.FloorId, y.FloorId);
     EXPECT_EQ(x.ColorId, y.ColorId);
     EXPECT_EQ(x.Concealable, y.Concealable);
+    EXPECT_EQ(x.HasPorts, y.HasPorts);
     ASSERT_EQ(x.Ports.size(), y.Ports.size());
     for (size_t k = 0; k < x.Ports.size(); ++k) {
       EXPECT_EQ(x.Ports[k].Name, y.Ports[k].Name);
+      EXPECT_EQ(x.Ports[k].Connected, y.Ports[k].Connected) << "connected by a wire";
       EXPECT_EQ(x.Ports[k].ShowArrow, y.Ports[k].ShowArrow);
       EXPECT_EQ(x.Ports[k].FaceId, y.Ports[k].FaceId);
       EXPECT_EQ(x.Ports[k].PosId, y.Ports[k].PosId);
@@ -183,19 +193,29 @@ inline void ExpectSameModel(const TProjectModel& a, const TProjectModel& b, bool
     EXPECT_EQ(a.Wires[i].ColorId, b.Wires[i].ColorId);
     EXPECT_EQ(a.Wires[i].TypeId, b.Wires[i].TypeId);
     EXPECT_EQ(a.Wires[i].ReversePath, b.Wires[i].ReversePath);
-    EXPECT_EQ(a.Wires[i].Port1.ObjId, b.Wires[i].Port1.ObjId);
-    EXPECT_EQ(a.Wires[i].Port2.PosId, b.Wires[i].Port2.PosId);
+    const TPrjWireEnd* x[2] = {&a.Wires[i].Port1, &a.Wires[i].Port2};
+    const TPrjWireEnd* y[2] = {&b.Wires[i].Port1, &b.Wires[i].Port2};
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(x[k]->Present, y[k]->Present) << "end " << k + 1;
+      EXPECT_EQ(x[k]->ObjId, y[k]->ObjId) << "end " << k + 1;
+      EXPECT_EQ(x[k]->FaceId, y[k]->FaceId) << "end " << k + 1;
+      EXPECT_EQ(x[k]->PosId, y[k]->PosId) << "end " << k + 1;
+    }
   }
   ASSERT_EQ(a.Links.size(), b.Links.size());
   for (size_t i = 0; i < a.Links.size(); ++i) {
     EXPECT_EQ(a.Links[i].Id, b.Links[i].Id);
     EXPECT_EQ(a.Links[i].ObjId1, b.Links[i].ObjId1);
     EXPECT_EQ(a.Links[i].ObjId2, b.Links[i].ObjId2);
+    EXPECT_EQ(a.Links[i].ColorId, b.Links[i].ColorId);
     EXPECT_EQ(a.Links[i].TypeId, b.Links[i].TypeId);
   }
   ASSERT_EQ(a.Route.size(), b.Route.size());
   for (size_t i = 0; i < a.Route.size(); ++i) {
     EXPECT_TRUE(Same(a.Route[i].Src, b.Route[i].Src));
+    EXPECT_TRUE(Same(a.Route[i].Dst, b.Route[i].Dst));
+    EXPECT_EQ(a.Route[i].AngH, b.Route[i].AngH);
+    EXPECT_EQ(a.Route[i].AngV, b.Route[i].AngV);
     EXPECT_EQ(a.Route[i].Delay, b.Route[i].Delay);
     EXPECT_EQ(a.Route[i].Script, b.Route[i].Script);
   }

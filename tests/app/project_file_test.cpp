@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "app/project/project_reader.h"
 #include "app/project/project_writer.h"
 #include "engine/model/work.h"
+#include "engine/route/route_file.h"
 #include "tests/app/project_file_helpers.h"
 
 using namespace prjtest;
@@ -102,7 +104,9 @@ TEST(ProjectFile, ResultCodes) {
     EXPECT_NE(ProjectResultMessage(r.Code, r.Error).find(c.message), std::string::npos)
         << c.name << ": " << ProjectResultMessage(r.Code, r.Error);
     // The model is replaced only by a project that was read whole.
-    if (c.code != PrjLoaded) EXPECT_EQ(m.Info.Title, "untouched") << c.name;
+    if (c.code != PrjLoaded) {
+      EXPECT_EQ(m.Info.Title, "untouched") << c.name;
+    }
   }
   // A file above the size limit is refused before it is read whole.
   const std::string big = dir.File("big.kvp");
@@ -118,29 +122,113 @@ TEST(ProjectFile, ResultCodes) {
   EXPECT_NE(r.Error.find("too large"), std::string::npos);
 }
 
+// Such a value stops the reading; the message names the record by its name and identifier.
 TEST(ProjectFile, ValuesThatDoNotConvertStopTheReading) {
   struct Case {
     std::string xml;
-    const char* where;
+    const char* error;
   } cases[] = {
-      {Doc({Floors(Floor(1, "F", "").replace(Floor(1).find("1800,1200"), 9, "1800;1200"))}), "Floor 1, Size"},
-      {Doc({Floors(Floor(1).replace(Floor(1).find("0.0,0.0,0.0"), 11, "0.0,x,0.0"))}), "Floor 1, Position"},
-      {Doc({Objects(Device(5, "", "1e999,0,0"))}), "Object 1, Position"},
-      {Doc({Objects(Device(5, "", "nan,0,0"))}), "Object 1, Position"},
-      {Doc({Objects(Device(5, Port(1, 2).replace(Port(1, 2).find("FaceId=\"1\""), 10, "FaceId=\"\"")))}),
-       "Object 1, Port FaceId"},
-      {Doc({"<Camera Position=\"0,0,0\" Yaw=\"north\"/>"}), "Camera, Yaw"},
-      {Doc({"<Parameters ShowNodes=\"yes\"/>"}), "Parameters, ShowNodes"},
-      {Doc({"<CameraRoute><Point Position=\"0,0,0\" Yaw=\"1,5\"/></CameraRoute>"}), "Point 1, Yaw"},
+      {Doc({Floors(Replaced(Floor(1), "1800,1200", "1800;1200"))}),
+       "\"1800;1200\" is not a size W,H (Floor \"F\" (identifier 1), Size)"},
+      {Doc({Floors(Replaced(Floor(1), "0.0,0.0,0.0", "0.0,x,0.0"))}),
+       "\"0.0,x,0.0\" is not a point X,Y,Z (Floor \"F\" (identifier 1), Position)"},
+      {Doc({Floors(Replaced(Floor(1), "Id=\"1\"", "Id=\"one\""))}), "\"one\" is not an integer (Floor \"F\", Id)"},
+      {Doc({Objects(Replaced(Device(5, ""), "Kind=\"2\"", "Kind=\"two\""))}),
+       "\"two\" is not an integer (Object \"D5\" (identifier 5), Kind)"},
+      {Doc({Objects(Device(5, Replaced(Port(1, 2), "FaceId=\"1\"", "FaceId=\"\"")))}),
+       "\"\" is not an integer (Device \"D5\" (identifier 5), Port FaceId)"},
+      {Doc({"<Camera Position=\"0,0,0\" Yaw=\"north\"/>"}), "\"north\" is not a number (Camera, Yaw)"},
+      {Doc({"<Parameters ShowNodes=\"yes\"/>"}), "\"yes\" is not true or false (Parameters, ShowNodes)"},
+      {Doc({"<Parameters ShowNodes=\"inf\"/>"}), "\"inf\" is not true or false (Parameters, ShowNodes)"},
+      {Doc({"<CameraRoute><Point Position=\"0,0,0\" Yaw=\"1,5\"/></CameraRoute>"}),
+       "\"1,5\" is not a number (Route point 1, Yaw)"},
       {Doc({Objects("<Object Kind=\"2\" Id=\"9\"><TexRot/><UID>99999999999999999999</UID></Object>")}),
-       "Object 1, UID"},
+       "\"99999999999999999999\" is not an integer (Device (identifier 9), UID)"},
+      {Doc({Wires(Replaced(Wire(40, 10, 3, 12, 11, 4, 0), "ObjId=\"11\"", "ObjId=\"eleven\""))}),
+       "\"eleven\" is not an integer (Wire (identifier 40), Port2)"},
   };
   for (const Case& c : cases) {
     TProjectModel m;
     const TProjectReadResult r = ReadXml(c.xml, m);
-    EXPECT_EQ(r.Code, PrjBadValue) << c.where;
-    EXPECT_NE(r.Error.find(c.where), std::string::npos) << r.Error;
+    EXPECT_EQ(r.Code, PrjBadValue) << c.error;
+    EXPECT_EQ(r.Error, c.error);
     EXPECT_EQ(ProjectResultMessage(r.Code, r.Error).rfind("Error, cannot load project: ", 0), 0u);
+  }
+}
+
+// A number that is not finite (INF, NAN, beyond a double) is a bad value of its field like any
+// other: the field's default, or the record skipped where it cannot be placed.
+TEST(ProjectFile, NumbersThatAreNotFiniteAreCorrectedLikeOtherBadValues) {
+  const std::string light =
+      "<Object Kind=\"5\" Id=\"6\"><Position>0,0,0</Position><Active>true</Active>"
+      "<Intensity>0.8</Intensity><Height>300.0</Height></Object>";
+  const std::string display =
+      "<Object Kind=\"6\" Id=\"7\"><Position>0,0,0</Position><Name>S</Name><Angle>90.0</Angle></Object>";
+  const std::string route = "<CameraRoute><Point Position=\"1,2,3\" Destination=\"0,0,0\" Yaw=\"10\"/>"
+                            "<Point Position=\"4,5,6\" Destination=\"0,0,0\" Yaw=\"20\"/></CameraRoute>";
+  struct Case {
+    std::string xml;
+    const char* warning;  // nullptr: none
+    double (*got)(const TProjectModel&);
+    double want;
+  } cases[] = {
+      {Doc({Objects(Replaced(Device(5, ""), ">50<", ">INF<"))}),
+       "Device \"D5\" (identifier 5): its radius \"INF\" is not a finite number; 50 is used",
+       [](const TProjectModel& m) { return m.Objects[0].Radius; }, DeviceSize},
+      {Doc({Objects(Replaced(Device(5, ""), ">50<", ">1e999<"))}),
+       "Device \"D5\" (identifier 5): its radius \"1e999\" is not a finite number; 50 is used",
+       [](const TProjectModel& m) { return m.Objects[0].Radius; }, DeviceSize},
+      {Doc({Objects(Replaced(Node(4, ""), ">10<", ">-nan<"))}),
+       "Node \"N4\" (identifier 4): its radius \"-nan\" is not a finite number; 10 is used",
+       [](const TProjectModel& m) { return m.Objects[0].Radius; }, NodeSize},
+      // Finite values out of range, for comparison.
+      {Doc({Objects(Replaced(Device(5, ""), ">50<", ">-5<"))}),
+       "Device \"D5\" (identifier 5): its radius \"-5\" is out of range; 50 is used",
+       [](const TProjectModel& m) { return m.Objects[0].Radius; }, DeviceSize},
+      {Doc({Objects(Replaced(Device(5, ""), ">50<", ">10000000<"))}),
+       "Device \"D5\" (identifier 5): its radius \"10000000\" is out of range; 20000 is used",
+       [](const TProjectModel& m) { return m.Objects[0].Radius; }, MaxObjectRadius},
+      {Doc({Objects(Device(5, "", "NAN,0,0") + Device(8, ""))}),
+       "Device \"D5\" (identifier 5) is skipped: its position \"NAN,0,0\" is not a finite number",
+       [](const TProjectModel& m) { return double(m.Objects.size()); }, 1},
+      {Doc({Floors(Replaced(Floor(1), "0.0,0.0,0.0", "0,inf,0") + Floor(2))}),
+       "Floor \"F\" (identifier 1) is skipped: its position \"0,inf,0\" is not a finite number",
+       [](const TProjectModel& m) { return double(m.Floors.size()); }, 1},
+      {Doc({Objects(Replaced(light, ">0.8<", ">INF<"))}),
+       "Light (identifier 6): its intensity \"INF\" is not a finite number; 0.6 is used",
+       [](const TProjectModel& m) { return double(m.Objects[0].Intensity); }, double(0.6f)},
+      {Doc({Objects(Replaced(light, ">0.8<", ">1e39<"))}),
+       "Light (identifier 6): its intensity \"1e39\" is not a finite number; 0.6 is used",
+       [](const TProjectModel& m) { return double(m.Objects[0].Intensity); }, double(0.6f)},
+      {Doc({Objects(Replaced(light, ">300.0<", ">-inf<"))}),
+       "Light (identifier 6): its height \"-inf\" is not a finite number; 250 is used",
+       [](const TProjectModel& m) { return m.Objects[0].Height; }, 250},
+      {Doc({Objects(Replaced(display, ">90.0<", ">nan<"))}),
+       "Display \"S\" (identifier 7): its angle \"nan\" is not a finite number; 180 is used",
+       [](const TProjectModel& m) { return m.Objects[0].Angle; }, 180},
+      {Doc({"<Camera Position=\"inf,0,0\" Yaw=\"10\"/>"}),
+       "Camera: its position \"inf,0,0\" is not a finite number; 0,0,0 is used",
+       [](const TProjectModel& m) { return m.Camera.Position.X; }, 0},
+      {Doc({"<Camera Position=\"1,2,3\" Yaw=\"10\" Pitch=\"NaN\"/>"}),
+       "Camera: its pitch \"NaN\" is not a finite number; 0 is used",
+       [](const TProjectModel& m) { return m.Camera.Pitch; }, 0},
+      {Doc({Replaced(route, "Yaw=\"20\"", "Yaw=\"Infinity\"")}),
+       "Route point 2: its yaw \"Infinity\" is not a finite number; 0 is used",
+       [](const TProjectModel& m) { return m.Route[1].AngH; }, 0},
+      {Doc({Replaced(route, "Destination=\"0,0,0\"", "Destination=\"0,0,1e400\"")}),
+       "Route point 1 is skipped: its destination \"0,0,1e400\" is not a finite number",
+       [](const TProjectModel& m) { return m.Route[0].Src.X; }, 4},
+      // A number too small for a double is a zero, not a fault.
+      {Doc({Objects(Device(5, "", "1e-999,-1e-400,0.0000000001e-320"))}), nullptr,
+       [](const TProjectModel& m) { return std::fabs(m.Objects[0].Position.X) + m.Objects[0].Position.Y; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    TProjectModel m;
+    const TProjectReadResult r = ReadXml(c.xml, m);
+    ASSERT_EQ(r.Code, PrjLoaded) << r.Error;
+    EXPECT_EQ(r.Warnings, c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
+    EXPECT_EQ(c.got(m), c.want);
   }
 }
 
@@ -213,8 +301,9 @@ TEST(ProjectFile, SectionsOutOfOrderStillConnect) {
 TEST(ProjectFile, DuplicatesAndOutOfRangeValuesAreCorrected) {
   const std::string xml = Doc({
       Floors(Floor(1, "A") + Floor(1, "B") + Floor(70000, "C") +
-             Floor(2, "D").replace(Floor(2, "D").find("<TextureId>0"), 12, "<TextureId>25") +
-             Floor(3, "E").replace(Floor(3, "E").find("1800,1200"), 9, "-5,90000")),
+             Replaced(Floor(2, "D"), "<TextureId>0", "<TextureId>25") +
+             Replaced(Floor(3, "E"), "1800,1200", "-5,90000") +
+             Replaced(Replaced(Floor(4, "G"), "1800,1200", "90000,50000"), " Id=\"4\"", "")),
       Objects(Device(10, Port(3, 12) + Port(3, 12, "again") + Port(6, 0) + Port(1, 25)) +
               Device(10, Port(0, 0)) +                       // the same identifier again
               Node(11, Port(4, 0) + Port(4, 1)) +            // a node has one socket per face
@@ -227,15 +316,20 @@ TEST(ProjectFile, DuplicatesAndOutOfRangeValuesAreCorrected) {
             Wire(41, 10, 3, 12, 12, 1, 1) +   // port 10/3/12 carries a wire already
             Wire(42, 99, 1, 1, 12, 1, 1) +    // object 99 does not exist
             Wire(43, 12, 1, 1, 12, 1, 1) +    // both ends on one object
-            Wire(44, 11, 4, 0, 12, 1, 1, 3, 9)),  // second wire on the node's port
-      Links(Link(50, 10, 11) + Link(50, 11, 12) + Link(51, 10, 99) + Link(52, 12, 12)),
+            Wire(44, 11, 4, 0, 12, 1, 1, 3, 9) +  // second wire on the node's port
+            Wire(45, 70000, 1, 1, 12, 1, 1) +     // numbers no record can have, shown as the file has them
+            Wire(46, 12, 9, 1, 10, 3, 12) + Wire(47, 12, 1, 99, 10, 3, 12) +
+            Replaced(Wire(48, 12, 1, 1, 10, 3, 12), "ObjId=\"10\" ", "") +
+            Replaced(Wire(49, 99, 3, 12, 12, 1, 1), " Id=\"49\"", "")),
+      Links(Link(50, 10, 11) + Link(50, 11, 12) + Link(51, 10, 99) + Link(52, 12, 12) + Link(53, 70000, 10) +
+            Replaced(Link(54, 10, 11), "<ObjId2>11</ObjId2>", "")),
   });
   TProjectModel m;
   const TProjectReadResult r = ReadXml(xml, m);
   ASSERT_EQ(r.Code, PrjLoaded) << r.Error;
   const std::string all = AllWarnings(r);
   // Identifiers: unique and in range afterwards; the first holder keeps its identifier.
-  ASSERT_EQ(m.Floors.size(), 5u);
+  ASSERT_EQ(m.Floors.size(), 6u);
   EXPECT_EQ(m.Floors[0].Id, 1);
   for (size_t i = 1; i < m.Floors.size(); ++i)
     for (size_t k = 0; k < i; ++k) EXPECT_NE(m.Floors[i].Id, m.Floors[k].Id);
@@ -245,9 +339,14 @@ TEST(ProjectFile, DuplicatesAndOutOfRangeValuesAreCorrected) {
   EXPECT_TRUE(Warned(r, "texture 25 does not exist")) << all;
   EXPECT_EQ(m.Floors[4].Width, 0);
   EXPECT_EQ(m.Floors[4].Height, MaxFloorSide);
+  // Each side by its name; a floor without identifier by its name.
+  EXPECT_TRUE(Warned(r, "Floor \"E\" (identifier 3): width -5 is limited to 0..40000")) << all;
+  EXPECT_TRUE(Warned(r, "Floor \"E\" (identifier 3): height 90000 is limited to 0..40000")) << all;
+  EXPECT_TRUE(Warned(r, "Floor \"G\": width 90000 is limited to 0..40000")) << all;
+  EXPECT_TRUE(Warned(r, "Floor \"G\": height 50000 is limited to 0..40000")) << all;
   // Objects: the kind-4 record is skipped; the duplicate device gets a fresh identifier.
   ASSERT_EQ(m.Objects.size(), 6u);
-  EXPECT_TRUE(Warned(r, "of kind 4 is skipped")) << all;
+  EXPECT_TRUE(Warned(r, "Object \"port?\" (identifier 13) of kind 4 is skipped: no such kind")) << all;
   EXPECT_EQ(m.Objects[0].Id, 10);
   EXPECT_NE(m.Objects[1].Id, 10);
   EXPECT_TRUE(Warned(r, "Device \"D10\" (identifier 10): the identifier is used twice")) << all;
@@ -264,17 +363,146 @@ TEST(ProjectFile, DuplicatesAndOutOfRangeValuesAreCorrected) {
   // Wires: only the good one stays; the duplicate identifier would have been renumbered.
   ASSERT_EQ(m.Wires.size(), 1u) << all;
   EXPECT_EQ(m.Wires[0].Id, 40);
-  EXPECT_TRUE(Warned(r, "object 14 has no port on face 0, socket 0")) << all;
-  EXPECT_TRUE(Warned(r, "a port of object 10 has a wire already")) << all;
-  EXPECT_TRUE(Warned(r, "object 99 does not exist")) << all;
-  EXPECT_TRUE(Warned(r, "both ends are on one object")) << all;
-  EXPECT_TRUE(Warned(r, "line style 9 is not one of the styles")) << all;
+  EXPECT_TRUE(Warned(r, "Wire (identifier 40) is skipped: object 14 has no port on face 0, socket 0")) << all;
+  EXPECT_TRUE(Warned(r, "Wire (identifier 41) is skipped: a port of object 10 has a wire already")) << all;
+  EXPECT_TRUE(Warned(r, "Wire (identifier 42) is skipped: object 99 does not exist")) << all;
+  EXPECT_TRUE(Warned(r, "Wire (identifier 43) is skipped: both ends are on one object")) << all;
+  EXPECT_TRUE(Warned(r, "Wire (identifier 44): line style 9 is not one of the styles")) << all;
+  EXPECT_TRUE(Warned(r, "Wire (identifier 45) is skipped: object 70000 does not exist")) << all;
+  EXPECT_TRUE(Warned(r, "Wire (identifier 46) is skipped: object 12 has no port on face 9, socket 1")) << all;
+  EXPECT_TRUE(Warned(r, "Wire (identifier 47) is skipped: object 12 has no port on face 1, socket 99")) << all;
+  EXPECT_TRUE(Warned(r, "Wire (identifier 48) is skipped: its second end names no object")) << all;
+  EXPECT_TRUE(Warned(r, "Wire without identifier is skipped: object 99 does not exist")) << all;
   // Links: to missing objects and to one object twice are dropped; the second 50 is renumbered.
   ASSERT_EQ(m.Links.size(), 2u) << all;
   EXPECT_EQ(m.Links[0].Id, 50);
   EXPECT_NE(m.Links[1].Id, 50);
-  EXPECT_TRUE(Warned(r, "Link 51 is skipped: object 99 does not exist")) << all;
-  EXPECT_TRUE(Warned(r, "Link 52 is skipped: both ends name one object")) << all;
+  EXPECT_TRUE(Warned(r, "Link (identifier 51) is skipped: object 99 does not exist")) << all;
+  EXPECT_TRUE(Warned(r, "Link (identifier 52) is skipped: both ends name one object")) << all;
+  EXPECT_TRUE(Warned(r, "Link (identifier 53) is skipped: object 70000 does not exist")) << all;
+  EXPECT_TRUE(Warned(r, "Link (identifier 54) is skipped: its second end names no object")) << all;
+  // No record is named by its place in the file.
+  for (const char* place : {"Object 1", "Floor 1", "Wire 4", "Link 5", "object 0 ", "face 255", "socket 255"})
+    EXPECT_EQ(all.find(place), std::string::npos) << place << " in\n" << all;
+}
+
+// `Connected` is written for other programs and never read: a port is connected when a wire
+// reaches it, whatever the file says.
+TEST(ProjectFile, APortIsConnectedByAWireNotByItsConnectedValue) {
+  const std::string xml =
+      Doc({Objects(Device(10, Replaced(Port(3, 12), "Connected=\"false\"", "Connected=\"yes\"") +
+                                  Replaced(Port(3, 13), "Connected=\"false\"", "Connected=\"\"") +
+                                  Replaced(Port(3, 14), "Connected=\"false\"", "Connected=\"true\"")) +
+                   Node(11, Port(4, 0))),
+           Wires(Wire(40, 10, 3, 12, 11, 4, 0))});
+  TProjectModel m;
+  const TProjectReadResult r = ReadXml(xml, m);
+  ASSERT_EQ(r.Code, PrjLoaded) << r.Error;
+  EXPECT_EQ(r.WarningCount, 0u) << AllWarnings(r);
+  ASSERT_EQ(m.Objects.size(), 2u);
+  ASSERT_EQ(m.Objects[0].Ports.size(), 3u);
+  EXPECT_TRUE(m.Objects[0].Ports[0].Connected);
+  EXPECT_FALSE(m.Objects[0].Ports[1].Connected);
+  EXPECT_FALSE(m.Objects[0].Ports[2].Connected) << "no wire reaches it";
+  EXPECT_TRUE(m.Objects[1].Ports[0].Connected);
+}
+
+// A project's way points and a route file read a delay alike: a whole number of milliseconds that
+// fits 32 bits; any other text is no delay.
+TEST(ProjectFile, DelaysReadAsARouteFileReadsThem) {
+  const struct {
+    const char* text;
+    uint32_t delay;
+  } cases[] = {
+      {"1500", 1500}, {" 42 ", 42}, {"+7", 7}, {"0", 0}, {"4294967295", 4294967295u},
+      // No delay: beyond 32 bits, negative, a fraction, an exponent, a word, nothing.
+      {"4294967296", 0}, {"99999999999999999999", 0}, {"-5", 0}, {"1.5", 0}, {"1e3", 0}, {"soon", 0}, {"", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    TProjectModel m;
+    const TProjectReadResult r =
+        ReadXml(Doc({std::string("<CameraRoute><Point Delay=\"") + c.text + "\"/></CameraRoute>"}), m);
+    ASSERT_EQ(r.Code, PrjLoaded) << r.Error;
+    ASSERT_EQ(m.Route.size(), 1u);
+    EXPECT_EQ(m.Route[0].Delay, c.delay) << "project";
+    std::vector<uRoute::TPnt> points;
+    std::string error;
+    const std::string line = std::string("1\t0\t0\t0\t0\t0\t0\t0\t0\t") + c.text + "\ts\r\n";
+    ASSERT_TRUE(ParseRouteFile(line, points, error)) << error;
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].Delay, c.delay) << "route file";
+  }
+}
+
+// Any lamp level a file holds is kept and written back; a post beyond the world is still limited.
+TEST(ProjectFile, ALampKeepsItsIntensity) {
+  auto lamp = [](int id, const char* level, const char* height) {
+    return "<Object Kind=\"5\" Id=\"" + std::to_string(id) + "\"><Position>0,0,0</Position><Intensity>" + level +
+           "</Intensity><Height>" + height + "</Height></Object>";
+  };
+  TProjectModel m;
+  const TProjectReadResult r =
+      ReadXml(Doc({Objects(lamp(6, "1.5", "250.0") + lamp(7, "0.1", "250.0") + lamp(8, "0.6", "30000"))}), m);
+  ASSERT_EQ(r.Code, PrjLoaded) << r.Error;
+  EXPECT_EQ(r.Warnings, std::vector<std::string>{"Light (identifier 8): height limited to 0..20000.0"});
+  ASSERT_EQ(m.Objects.size(), 3u);
+  EXPECT_EQ(m.Objects[0].Intensity, 1.5f);
+  EXPECT_EQ(m.Objects[1].Intensity, 0.1f);
+  EXPECT_EQ(m.Objects[2].Height, MaxLightHeight);
+  const std::string xml = ProjectToXml(m);
+  EXPECT_NE(xml.find("<Intensity>1.5</Intensity>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Intensity>0.1</Intensity>"), std::string::npos) << xml;
+  // The largest 32-bit level, as the writer rounds it, reads back as it.
+  m.Objects[0].Intensity = std::numeric_limits<float>::max();
+  TProjectModel back;
+  const std::string big = ProjectToXml(m);
+  ASSERT_EQ(ReadXml(big, back).Code, PrjLoaded);
+  EXPECT_EQ(back.Objects[0].Intensity, std::numeric_limits<float>::max());
+}
+
+// What a file cannot hold (control characters, bytes that are not UTF-8) is taken out when it is
+// read, as a save would, and the user is told which text of which record changed.
+TEST(ProjectFile, TextsAreCleanedOnReadingAndTheUserIsTold) {
+  const std::string dev = Device(5, Port(1, 2));
+  struct Case {
+    std::string xml;
+    const char* warning;
+    std::string (*got)(const TProjectModel&);
+    std::string want;
+  } cases[] = {
+      {Doc({Objects(Replaced(dev, "<Name>D5<", "<Name>a&#1;b\x1F<"))}),
+       "Device \"ab\" (identifier 5): control characters removed from its name",
+       [](const TProjectModel& m) { return m.Objects[0].Name; }, "ab"},
+      {Doc({Objects(Replaced(dev, "<Name>D5<", "<Name>a\xFF" "b<"))}),
+       "Device \"a\xEF\xBF\xBD" "b\" (identifier 5): bytes that are not UTF-8 replaced in its name",
+       [](const TProjectModel& m) { return m.Objects[0].Name; }, "a\xEF\xBF\xBD" "b"},
+      {Doc({Objects(Replaced(dev, "Name=\"p\"", "Name=\"p&#2;\""))}),
+       "Device \"D5\" (identifier 5): control characters removed from the name of the port on face 1, socket 2",
+       [](const TProjectModel& m) { return m.Objects[0].Ports[0].Name; }, "p"},
+      {Doc({Floors(Replaced(Floor(1), "<Description/>", "<Description>x&#xFFFF;y</Description>"))}),
+       "Floor \"F\" (identifier 1): control characters removed from its description",
+       [](const TProjectModel& m) { return m.Floors[0].Description; }, "xy"},
+      {Doc({Floors(Floor(1))}, Replaced(Root, "Title=\"T\"", "Title=\"T&#27;\"")),
+       "Project: control characters removed from its title", [](const TProjectModel& m) { return m.Info.Title; },
+       "T"},
+      {Doc({"<CameraRoute><Point Script=\"1:ON;&#8;\"/></CameraRoute>"}),
+       "Route point 1: control characters removed from its script",
+       [](const TProjectModel& m) { return m.Route[0].Script; }, "1:ON;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warning);
+    TProjectModel m;
+    const TProjectReadResult r = ReadXml(c.xml, m);
+    ASSERT_EQ(r.Code, PrjLoaded) << r.Error;
+    EXPECT_EQ(r.Warnings, std::vector<std::string>{c.warning});
+    EXPECT_EQ(c.got(m), c.want);
+    // What was read is what a save writes: read again, nothing more to correct.
+    TProjectModel back;
+    const TProjectReadResult again = ReadXml(ProjectToXml(m), back);
+    EXPECT_EQ(again.WarningCount, 0u) << AllWarnings(again);
+    EXPECT_EQ(c.got(back), c.want);
+  }
 }
 
 TEST(ProjectFile, FreshIdentifiersNeverCaptureADanglingReference) {

@@ -121,7 +121,7 @@ TEST_F(LightTest, CreateFillsTheLampItsSlotAndTheOpenGLRecord) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(LightTest, HeightsAndIntensitiesFromOutsideAreLimitedOrRefused) {
+TEST_F(LightTest, HeightsFromOutsideAreLimitedAndValuesThatAreNoNumberRefused) {
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   struct Case {
     double height;
@@ -135,8 +135,8 @@ TEST_F(LightTest, HeightsAndIntensitiesFromOutsideAreLimitedOrRefused) {
       {0, 0.2f, true, 0, 0.2f, nullptr},
       {-10, 0.6f, true, 0, 0.6f, "Light height limited to 0..20000"},
       {1e9, 0.6f, true, MaxLightHeight, 0.6f, "Light height limited to 0..20000"},
-      {250, 0.0f, true, 250, 0.2f, "Light intensity limited to 0.2..1.0"},
-      {250, 5.0f, true, 250, 1.0f, "Light intensity limited to 0.2..1.0"},
+      {250, 0.1f, true, 250, 0.1f, nullptr},  // any level: OpenGL limits the colours
+      {250, 1.5f, true, 250, 1.5f, nullptr},
       {nan, 0.6f, false, 0, 0, "Light not created: its height is not a number"},
       {inf, 0.6f, false, 0, 0, "Light not created: its height is not a number"},
       {250, static_cast<float>(nan), false, 0, 0, "Light not created: its intensity is not a number"},
