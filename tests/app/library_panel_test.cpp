@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include "app/library/library_dialogs.h"
 #include "app/library/library_editor.h"
@@ -280,6 +281,12 @@ TEST_F(LibraryPanel, EditorOpensOnceFromTheButtonOrALibraryAndGivesTheButtonBack
   TLibraryForm* editor = lib->Editor();
   ASSERT_NE(editor, nullptr);
   EXPECT_FALSE(lib->LibEditorBt()->isEnabled());
+  // A window of its own that belongs to the main window, of the kind window managers keep above it
+  // (a plain window they let fall behind, with the Editor button disabled).
+  EXPECT_TRUE(editor->isWindow());
+  EXPECT_EQ(editor->windowType(), Qt::Dialog);
+  ASSERT_NE(editor->windowHandle(), nullptr);
+  EXPECT_EQ(editor->windowHandle()->transientParent(), host->window()->windowHandle());
   EXPECT_EQ(editor->findChild<QLineEdit*>("LibNameEdit")->text(), "A");
   EXPECT_EQ(editor->TypeCount(), 2);
   EXPECT_TRUE(Keyboard->PauseKey());
