@@ -14,6 +14,7 @@ int CompressStreamZ(const std::vector<uint8_t>* src, std::vector<uint8_t>* dst);
 
 // Inflates *src into *dst: a zlib stream, a gzip member or raw deflate data. 0 on success; -1 when a
 // vector is missing; -2 when the data is not compressed, is damaged or cut short, or would inflate to
-// more than maxOut bytes. *dst is replaced on success and left as it was otherwise.
+// more than maxOut bytes. It stops as soon as the output passes maxOut, and holds no output until the
+// whole stream has proved good. *dst is replaced on success and left as it was otherwise.
 int DecompressStreamZ(const std::vector<uint8_t>* src, std::vector<uint8_t>* dst,
                       size_t maxOut = kDefaultInflateLimit);

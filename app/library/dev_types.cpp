@@ -78,12 +78,14 @@ int TDevTypes::LoadLibrary(const std::string& FileName) {
   // Everything is built aside first; the lists change only at the end.
   std::vector<std::unique_ptr<TDevType>> types;
   std::unordered_set<uint16_t> seen;
-  int refused = 0, duplicates = 0;
+  std::vector<const TLibXmlType*> refused;
+  int duplicates = 0;
   for (TLibXmlType& t : lib.Types) {
     uint16_t typId = 0;
     if (!t.HasChildNodes) continue;
     if (!t.HasId || !ParseLibraryId(t.IdText, typId)) {
-      if (t.HasId && !t.IdText.empty() && t.IdText != "0") ++refused;
+      // Never cut to 16 bits: "65537" would silently become another type, 1.
+      if (t.HasId && !t.IdText.empty() && t.IdText != "0") refused.push_back(&t);
       continue;
     }
     if (typId == 0) continue;
@@ -107,9 +109,17 @@ int TDevTypes::LoadLibrary(const std::string& FileName) {
     types.push_back(std::move(rec));
   }
   const std::string name = lib.HasName ? lib.Name : "no name";
-  if (refused > 0)
-    FWarnings.push_back("Library \"" + name + "\": " + std::to_string(refused) +
-                        (refused == 1 ? " type has" : " types have") + " an identifier that is not 1..65535");
+  if (!refused.empty()) {
+    // Which types are missing from the picker, and why: the first few by name and identifier.
+    std::string which;
+    for (size_t i = 0; i < refused.size() && i < 3; ++i)
+      which += (i ? ", \"" : "\"") + (refused[i]->HasName ? refused[i]->Name : "no name") + "\" (" +
+               refused[i]->IdText + ")";
+    if (refused.size() > 3) which += ", ...";
+    FWarnings.push_back("Library \"" + name + "\": " + std::to_string(refused.size()) +
+                        (refused.size() == 1 ? " type is" : " types are") +
+                        " left out, the identifier is not 1..65535: " + which);
+  }
   if (duplicates > 0)
     FWarnings.push_back("Library \"" + name + "\": " + std::to_string(duplicates) +
                         (duplicates == 1 ? " type repeats" : " types repeat") +

@@ -3,12 +3,11 @@
 #include <QFileDialog>
 #include <QInputDialog>
 
-namespace {
+#include <algorithm>
 
-QString WithExtension(const QString& file, const std::string& defaultExt) {
-  if (file.isEmpty() || defaultExt.empty() || !QFileInfo(file).suffix().isEmpty()) return file;
-  return file + "." + QString::fromStdString(defaultExt);
-}
+#include "platform/qt/save_dialog_qt.h"
+
+namespace {
 
 TLibraryDialogs QtDialogs() {
   TLibraryDialogs d;
@@ -18,10 +17,8 @@ TLibraryDialogs QtDialogs() {
         .toStdString();
   };
   d.SaveFile = [](QWidget* owner, const std::string& defaultExt, const std::string& filter) {
-    // The dialog asks before it overwrites a file.
-    return WithExtension(
-               QFileDialog::getSaveFileName(owner, QString(), QString(), QString::fromStdString(QtFilter(filter))),
-               defaultExt)
+    return AskSaveFileName(owner, QString(), QString::fromStdString(QtFilter(filter)),
+                           QString::fromStdString(defaultExt))
         .toStdString();
   };
   d.InputText = [](QWidget* owner, const std::string& caption, const std::string& prompt) {
@@ -43,19 +40,27 @@ TLibraryDialogs& LibraryDialogs() {
 void RestoreQtLibraryDialogs() { LibraryDialogs() = QtDialogs(); }
 
 std::string QtFilter(const std::string& filter) {
-  // Pairs of description and pattern; Qt takes the patterns from the description's parentheses.
+  // Pairs of description and patterns. Qt reads the patterns from the parentheses of the description,
+  // separated by blanks: "All (*.gif;*.png)|*.gif;*.png" becomes "All (*.gif *.png)".
   std::string out;
   size_t pos = 0;
-  bool description = true;
-  while (pos <= filter.size()) {
+  while (pos < filter.size()) {
     size_t bar = filter.find('|', pos);
     if (bar == std::string::npos) bar = filter.size();
-    if (description) {
-      if (!out.empty()) out += ";;";
-      out += filter.substr(pos, bar - pos);
-    }
-    description = !description;
+    std::string description = filter.substr(pos, bar - pos);
     pos = bar + 1;
+    bar = filter.find('|', pos);
+    if (bar == std::string::npos) bar = filter.size();
+    std::string patterns = pos < filter.size() ? filter.substr(pos, bar - pos) : std::string();
+    pos = bar + 1;
+    std::replace(patterns.begin(), patterns.end(), ';', ' ');
+    const size_t open = description.rfind('(');
+    if (open != std::string::npos && !description.empty() && description.back() == ')')
+      description.erase(open);
+    else if (!description.empty() && description.back() != ' ')
+      description += ' ';
+    if (!out.empty()) out += ";;";
+    out += description + "(" + patterns + ")";
   }
   return out;
 }

@@ -82,7 +82,8 @@ std::string EditorLoadMessage(int result, const std::string& path) {
 
 TLibraryForm::TLibraryForm(QWidget* owner, std::function<uint16_t()> createLibId, const QImage& cubeBase,
                            const QImage& questImg)
-    : QWidget(owner, Qt::Window), FCreateLibId(std::move(createLibId)), FCubeBase(cubeBase), FQuestImg(questImg) {
+    // A window of its own that belongs to the main window: kept above it, so it is never lost behind.
+    : QWidget(owner, Qt::Dialog), FCreateLibId(std::move(createLibId)), FCubeBase(cubeBase), FQuestImg(questImg) {
   setObjectName("LibraryForm");
   setWindowTitle(Caption);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -128,9 +129,9 @@ void TLibraryForm::BuildControls() {
     b->setObjectName(name);
     return b;
   };
-  auto digits = [this](QLineEdit* e) {
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
-    e->setMaxLength(5);
+  // Typing takes up to five digits; a longer text read from a file is shown whole (Save refuses it).
+  auto digits = [](QLineEdit* e) {
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), e));
   };
 
   // Library
@@ -230,7 +231,7 @@ void TLibraryForm::BuildControls() {
   TypeListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   TypeListView->setSelectionBehavior(QAbstractItemView::SelectRows);
   TypeListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  TypeListView->setIconSize(QSize(ThumbSize / 2, ThumbSize / 2));
+  TypeListView->setIconSize(QSize(ThumbSize, ThumbSize));
   TypeListView->setRootIsDecorated(true);
   TypeListView->setColumnWidth(ColName, 220);
   TypeListView->setColumnWidth(ColDesc, 150);

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/base64.h"
@@ -179,10 +180,17 @@ void TextElement(std::string& x, const char* name, const std::string& text) {
 
 }  // namespace
 
+size_t LibraryXmlLimit(size_t fileBytes) {
+  constexpr size_t Floor = size_t{64} << 20, Ratio = 16;
+  if (fileBytes >= MaxLibraryXmlBytes / Ratio) return MaxLibraryXmlBytes;
+  return std::max(Floor, fileBytes * Ratio);
+}
+
 namespace {
 TLibReadStatus ParseCompressed(const std::vector<uint8_t>& src, TLibXml& out, size_t maxXml) {
   std::vector<uint8_t> xml;
-  if (DecompressStreamZ(&src, &xml, maxXml) != 0) return TLibReadStatus::NoInflate;
+  if (DecompressStreamZ(&src, &xml, std::min(maxXml, LibraryXmlLimit(src.size()))) != 0)
+    return TLibReadStatus::NoInflate;
   return ParseXml(xml, out);
 }
 }  // namespace

@@ -11,9 +11,14 @@
 #include <vector>
 
 inline constexpr const char* LibraryFileFilter = "Library files (*.kvl)|*.kvl|All files (*.*)|*.*";
-// Largest library file read, and largest XML text inflated from it.
+// Largest library file read, and largest XML text inflated from any file.
 inline constexpr size_t MaxLibraryFileBytes = size_t{256} << 20;
 inline constexpr size_t MaxLibraryXmlBytes = size_t{512} << 20;
+// Largest XML text a file of `fileBytes` bytes may inflate to. Pictures are Base64 of PNG data, which
+// deflate shrinks by about a quarter, so a real library inflates to about 1.4 times its size (the
+// built-in one 1.37); the floor holds 65534 types whose small pictures are all alike. A file that
+// expands further is refused as soon as its text passes this.
+size_t LibraryXmlLimit(size_t fileBytes);
 // Largest picture a type may carry; a larger one counts as no picture.
 inline constexpr uint32_t MaxPictureSide = 16384;
 inline constexpr uint64_t MaxPicturePixels = 40'000'000;

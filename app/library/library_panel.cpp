@@ -100,12 +100,21 @@ int TLibraryPanel::SelectedRow() const {
   return sel.isEmpty() ? -1 : FList->indexOfTopLevelItem(sel.first());
 }
 
+uint16_t TLibraryPanel::RowId(int row) const {
+  const QTreeWidgetItem* item = FList->topLevelItem(row);
+  return item ? static_cast<uint16_t>(item->text(ColId).toUInt()) : 0;
+}
+
+std::string TLibraryPanel::RowPath(int row) const {
+  const QTreeWidgetItem* item = FList->topLevelItem(row);
+  return item ? item->text(ColPath).toStdString() : std::string();
+}
+
 // ---- Start chain
 
 void TLibraryPanel::BeginStartChain(std::vector<std::string> paths, std::function<void()> onEnd) {
   FLoadLib = std::move(paths);
   FOnEnd = std::move(onEnd);
-  FRewrite = false;
   FLoading = true;
   FLoadBt->setEnabled(false);
   if (Keyboard) Keyboard->SetPauseKey(true);
@@ -143,8 +152,9 @@ void TLibraryPanel::WMLoadLibraries() {
     AddRowItem(FTypes.Rows().back());
     ShowWarnings();
   } else {
-    // Any library that does not load makes the settings file's list be rewritten with those that did.
-    FRewrite = true;
+    // Kept in the list (and so in the settings file): a library on a drive that is not there at
+    // start loads again next time; the user may remove it.
+    AddFailedRow(path, result);
     ShowLoadError(result, path, true);
   }
   Post(WM_LOADLIBRARIES, 1, 0);
@@ -160,8 +170,6 @@ void TLibraryPanel::EndStartChain() {
   SelectFirstLibComboEntry();
   ShowObjListView(0);
   RefreshDeviceTextures();
-  if (FRewrite) SaveIniLibraries();
-  FRewrite = false;
   bool gl3 = true;
   {
     TGlGuard guard(FView);  // without a view (tests) the caller's context is current
@@ -186,6 +194,16 @@ void TLibraryPanel::AddRowItem(const TLibraryRow& row) {
   item->setText(ColPath, Q(row.Path));
   item->setToolTip(ColName, PlainToolTip(Q(row.Path)));
   FillLibCombo();
+}
+
+void TLibraryPanel::AddFailedRow(const std::string& path, int result) {
+  auto* item = new QTreeWidgetItem(FList);
+  item->setText(ColName, Q(FileNameOnly(path)));
+  item->setText(ColDesc, Q(std::string("not loaded: ") + LibResultReason(result)));
+  item->setText(ColId, "0");
+  item->setText(ColPath, Q(path));
+  item->setToolTip(ColName, Q(path));
+  item->setForeground(ColName, FList->palette().brush(QPalette::Disabled, QPalette::Text));
 }
 
 void TLibraryPanel::FillLibCombo() {
@@ -221,7 +239,7 @@ void TLibraryPanel::LibListViewSelectItem() {
 void TLibraryPanel::SaveIniLibraries() {
   if (SettingsFile.empty()) return;
   std::vector<std::string> paths;
-  for (const TLibraryRow& row : FTypes.Rows()) paths.push_back(row.Path);
+  for (int i = 0; i < FList->topLevelItemCount(); ++i) paths.push_back(RowPath(i));
   ::SaveIniLibraries(SettingsFile, paths);
 }
 
@@ -247,6 +265,9 @@ void TLibraryPanel::RefreshDeviceTextures() {
 int TLibraryPanel::LoadLibraryFile(const std::string& path) {
   const int result = FTypes.LoadLibrary(path);
   if (result == LibLoaded) {
+    // The file is there now: the entry kept for it when it did not load gives way to the library.
+    for (int i = FList->topLevelItemCount() - 1; i >= 0; --i)
+      if (RowId(i) == 0 && RowPath(i) == path) delete FList->takeTopLevelItem(i);
     AddRowItem(FTypes.Rows().back());
     ShowWarnings();
     SelectFirstLibComboEntry();
@@ -271,9 +292,13 @@ void TLibraryPanel::LibLoadBtClick() {
 void TLibraryPanel::LibRefreshBtClick() {
   FRefreshBt->setEnabled(false);
   const int row = SelectedRow();
-  if (row >= 0 && row < static_cast<int>(FTypes.Rows().size()) && FTypes.Rows()[size_t(row)].Id != 0) {
-    const std::string path = FTypes.Rows()[size_t(row)].Path;
-    FTypes.RemoveRow(row);
+  const int lib = row >= 0 && RowId(row) != 0 ? FTypes.FindLibById(RowId(row)) : -1;
+  if (row >= 0 && lib < 0) {
+    // An entry that did not load: tried again, and it stays when it still does not.
+    LoadLibraryFile(RowPath(row));
+  } else if (lib >= 0) {
+    const std::string path = RowPath(row);
+    FTypes.RemoveRow(lib);
     delete FList->takeTopLevelItem(row);
     FillLibCombo();
     SelectFirstLibComboEntry();
@@ -287,8 +312,8 @@ void TLibraryPanel::LibRefreshBtClick() {
 
 void TLibraryPanel::LibRemoveBtClick() {
   const int row = SelectedRow();
-  if (row >= 0 && row < static_cast<int>(FTypes.Rows().size())) {
-    FTypes.RemoveRow(row);
+  if (row >= 0) {
+    if (RowId(row) != 0) FTypes.RemoveRow(FTypes.FindLibById(RowId(row)));
     delete FList->takeTopLevelItem(row);
     FillLibCombo();
     SelectFirstLibComboEntry();
@@ -324,7 +349,7 @@ void TLibraryPanel::LibEditorBtClick() {
 void TLibraryPanel::LibListViewDblClick() {
   const int row = SelectedRow();
   if (row < 0 || !FEditorBt->isEnabled() || FEditor) return;
-  const std::string path = FTypes.Rows()[size_t(row)].Path;
+  const std::string path = RowPath(row);
   TLibraryForm* form = OpenEditor();
   const int result = form->LoadLibrary(path);
   if (result == EdLibLoaded) {

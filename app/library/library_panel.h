@@ -67,11 +67,15 @@ class TLibraryPanel : public TCategoryPanel, public TMessageTarget {
   QPushButton* LibRemoveBt() const { return FRemoveBt; }
   QPushButton* LibEditorBt() const { return FEditorBt; }
   int SelectedRow() const;
+  // A row's library identifier (0 for a library of the start list that did not load) and file.
+  uint16_t RowId(int row) const;
+  std::string RowPath(int row) const;
 
  private:
   void WMLoadLibraries();
   void EndStartChain();
   void AddRowItem(const TLibraryRow& row);
+  void AddFailedRow(const std::string& path, int result);
   void FillLibCombo();
   void SelectFirstLibComboEntry();
   void LibListViewSelectItem();
@@ -92,5 +96,4 @@ class TLibraryPanel : public TCategoryPanel, public TMessageTarget {
   std::function<void()> FOnEnd;
   QTimer* FTimer = nullptr;
   bool FLoading = false;
-  bool FRewrite = false;  // a library of the start list failed: the settings file's list is rewritten
 };

@@ -26,6 +26,7 @@
 #include "engine/view/camera.h"
 #include "engine/view/keyboard.h"
 #include "platform/message_box.h"
+#include "platform/qt/save_dialog_qt.h"
 #include "platform/task_dialog.h"
 
 namespace {
@@ -44,6 +45,10 @@ void PauseKeys(bool on) {
 }
 
 std::string QtFileDialog(QWidget* owner, const TFileDialogSpec& spec) {
+  if (spec.Save)
+    return AskSaveFileName(owner, QString::fromStdString(spec.Title), QString::fromStdString(spec.Filter),
+                           QString::fromStdString(spec.DefaultSuffix))
+        .toStdString();
   QFileDialog dlg(owner, QString::fromStdString(spec.Title), QString(), QString::fromStdString(spec.Filter));
   dlg.setAcceptMode(spec.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(spec.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

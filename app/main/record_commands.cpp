@@ -1,7 +1,6 @@
 #include "app/main/record_commands.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/open_url.h"
 #include "platform/overlay_sink.h"
+#include "platform/qt/save_dialog_qt.h"
 #include "platform/task_dialog.h"
 #include "video/ui/compress_dialog.h"
 
@@ -151,12 +151,7 @@ void TRecordCommands::VideoFileBtClick() {
   if (AskFileName) {
     path = AskFileName();
   } else {
-    QFileDialog dlg(FHost.Window, "Save video...", QString(), "AVI video files (*.avi)");
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix("avi");  // overwriting a file is confirmed by the dialog
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-      path = dlg.selectedFiles().front().toStdString();
+    path = AskSaveFileName(FHost.Window, "Save video...", "AVI video files (*.avi)", "avi").toStdString();
   }
   if (!path.empty()) VideoFileEdit->setText(QString::fromStdString(path));
   if (FHost.RestoreKeys) FHost.RestoreKeys();

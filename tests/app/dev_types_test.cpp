@@ -80,7 +80,9 @@ TEST(DevTypes, TypesDefaultsIdentifiersAndPictures) {
   std::vector<std::string> names;
   for (const auto& t : types.Types()) names.push_back(t->Name);
   EXPECT_EQ(names, (std::vector<std::string>{"seven", "no name", "not a png", "no picture", "second list"}));
-  EXPECT_EQ(types.Warnings().size(), 2u);
+  ASSERT_EQ(types.Warnings().size(), 2u);
+  EXPECT_EQ(types.Warnings()[0],
+            "Library \"Lib\": 1 type is left out, the identifier is not 1..65535: \"too big\" (65537)");
 
   const TDevType* seven = types.FindDevTypeById(3 * 65536 + 7);
   ASSERT_NE(seven, nullptr);

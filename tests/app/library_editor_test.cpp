@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QListView>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -11,6 +15,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <deque>
 #include <set>
 
 #include "app/library/dev_types.h"
@@ -96,6 +101,33 @@ class LibraryEditor : public testing::Test {
     return s;
   }
 };
+
+// Runs `open`, which shows Qt's own file dialog (not the system's: offscreen there is none), and hands
+// each showing of the dialog to the next of `steps`, which ends it.
+void DriveFileDialog(const std::function<void()>& open, std::deque<std::function<void(QFileDialog*)>> steps) {
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&steps] {
+    auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dlg || !dlg->isVisible() || steps.empty()) return;
+    const auto step = std::move(steps.front());
+    steps.pop_front();
+    step(dlg);
+  });
+  timer.start();
+  open();
+  EXPECT_TRUE(steps.empty()) << steps.size() << " showings of the dialog did not come";
+}
+
+// In the dialog's folder, types a name and presses Save or Open.
+std::function<void(QFileDialog*)> TypeName(const std::string& folder, const QString& name) {
+  return [folder, name](QFileDialog* dlg) {
+    dlg->setDirectory(QString::fromStdString(folder));
+    QTest::keyClicks(dlg->findChild<QLineEdit*>("fileNameEdit"), name);
+    for (QAbstractButton* b : dlg->findChild<QDialogButtonBox*>("buttonBox")->buttons())
+      if (dlg->findChild<QDialogButtonBox*>("buttonBox")->buttonRole(b) == QDialogButtonBox::AcceptRole) b->click();
+  };
+}
 
 }  // namespace
 
@@ -246,6 +278,105 @@ TEST_F(LibraryEditor, WrittenLibraryReadsBackAndUntouchedPicturesKeepTheirBytes)
     EXPECT_EQ(second.Types[i].Image, first.Types[i].Image) << i;
     EXPECT_EQ(second.Types[i].IdText, first.Types[i].IdText) << i;
   }
+  // The list shows each thumbnail whole, at 64 pixels.
+  EXPECT_EQ(W<QTreeWidget>("TypeListView")->iconSize(), QSize(64, 64));
+  EXPECT_EQ(form->TypeItem(0)->icon(0).availableSizes(), QList<QSize>{QSize(64, 64)});
+}
+
+TEST_F(LibraryEditor, IdentifiersFromAFileAreShownWholeAndRefusedWhenOutOfRange) {
+  struct Case { const char* libId; const char* typeId; const char* says; };
+  const Case cases[] = {
+      {"0100000", "7", "the library ID must be a number from 1 to 65534"},
+      {"12", "100000", "the ID of type \"t\" must be a number from 1 to 65534"},
+      {"012345", "0065534", nullptr},  // long texts of good numbers: saved as written
+  };
+  for (const Case& c : cases) {
+    const std::string file = dir.Path("ids.kvl");
+    WriteLibrary(file, std::string("Id=\"") + c.libId + "\"", "<Types>" + TypeXml(c.typeId, "t", "Default", "") + "</Types>");
+    const std::vector<uint8_t> before = ReadBytes(file);
+    form = NewForm();
+    ASSERT_EQ(form->LoadLibrary(file), EdLibLoaded);
+    EXPECT_EQ(Edit("LibIdEdit")->text(), c.libId);
+    W<QTreeWidget>("TypeListView")->setCurrentItem(form->TypeItem(0));
+    Type("TypDescEdit", "d");  // a change of the type, its identifier untouched
+    Click("TypApplyBt");
+    EXPECT_EQ(form->TypeItem(0)->text(2).toInt(), QString(c.typeId).toInt()) << "the identifier is kept whole";
+    Click("LibSaveBt");
+    const std::string boxes = Boxes();
+    TLibXml back;
+    ASSERT_EQ(ReadLibraryFile(file, back), TLibReadStatus::Ok);
+    if (c.says) {
+      EXPECT_EQ(boxes, std::string("Error, ") + c.says + "\n");
+      EXPECT_EQ(ReadBytes(file), before) << "nothing is written";
+    } else {
+      EXPECT_EQ(boxes, "");
+      EXPECT_EQ(back.IdText, c.libId);
+      ASSERT_EQ(back.Types.size(), 1u);
+      EXPECT_EQ(back.Types[0].Description, "d");
+    }
+  }
+  // Typing takes five digits at most.
+  W<QTreeWidget>("TypeListView")->setCurrentItem(form->TypeItem(0));
+  Type("TypIdEdit", "1234567");
+  EXPECT_EQ(Edit("TypIdEdit")->text(), "12345");
+}
+
+TEST_F(LibraryEditor, QtsOwnFileDialogsShowThePicturesAndAskBeforeReplacingALibrary) {
+  RestoreQtLibraryDialogs();
+  // The filters as Qt reads them: patterns separated by blanks inside the parentheses.
+  EXPECT_EQ(QtFilter("All (*.gif;*.png)|*.gif;*.png|Bitmaps (*.bmp)|*.bmp"), "All (*.gif *.png);;Bitmaps (*.bmp)");
+  EXPECT_EQ(QtFilter(LibraryFileFilter), "Library files (*.kvl);;All files (*.*)");
+
+  // "Load image": the first filter, "All", lists the pictures of every kind and nothing else.
+  ASSERT_TRUE(SolidPicture(30, 30, QColor(0, 0, 255)).save(QString::fromStdString(dir.Path("blue.gif")), "PNG"));
+  ASSERT_TRUE(SolidPicture(30, 30, QColor(0, 0, 255)).save(QString::fromStdString(dir.Path("tile.bmp"))));
+  WriteBytes(dir.Path("notes.txt"), "not a picture");
+  Click("LibNewBt");
+  Click("TypNewBt");
+  QStringList shown;
+  DriveFileDialog([this] { Click("AddIconBt"); },
+                  {[this, &shown](QFileDialog* dlg) {
+                    dlg->setDirectory(QString::fromStdString(dir.Dir()));
+                    EXPECT_TRUE(dlg->selectedNameFilter().startsWith("All ("));
+                    QListView* view = dlg->findChild<QListView*>("listView");
+                    (void)QTest::qWaitFor([&] {
+                      shown.clear();
+                      for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                        shown << view->model()->index(r, 0, view->rootIndex()).data().toString();
+                      return shown.size() >= 2;
+                    }, 3000);
+                    TypeName(dir.Dir(), "tile.bmp")(dlg);
+                  }});
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{"blue.gif", "tile.bmp"}));
+  EXPECT_EQ(Edit("TypNameEdit")->text(), "tile") << "the chosen picture was loaded";
+
+  // "...": a name typed without its extension gets it before the dialog looks for the file, so a
+  // library of that name is not replaced without the question.
+  WriteBytes(dir.Path("mylib.kvl"), "five types");
+  struct Case { QString typed; int answer; std::string path; int questions; };
+  const Case cases[] = {
+      {"mylib", TdResultNo, "", 1},  // No: the dialog again, then cancelled
+      {"mylib", TdResultYes, dir.Path("mylib.kvl"), 1},
+      {"fresh", TdResultYes, dir.Path("fresh.kvl"), 0},
+  };
+  for (const Case& c : cases) {
+    Edit("LibPathEdit")->clear();
+    ScriptedTaskDialogs().Take();
+    ScriptedTaskDialogs().Answer(c.answer);
+    std::deque<std::function<void(QFileDialog*)>> steps{TypeName(dir.Dir(), c.typed)};
+    if (c.answer == TdResultNo) steps.push_back([](QFileDialog* dlg) { dlg->reject(); });
+    DriveFileDialog([this] { Click("SelectPathBt"); }, steps);
+    const auto asked = ScriptedTaskDialogs().Take();
+    ASSERT_EQ(int(asked.size()), c.questions) << c.typed.toStdString();
+    if (!asked.empty()) {
+      EXPECT_EQ(asked[0].Instruction, "mylib.kvl already exists.");
+      EXPECT_EQ(asked[0].Content, "Do you want to replace it?");
+      EXPECT_EQ(asked[0].Buttons, TdButtonYes | TdButtonNo);
+    }
+    EXPECT_EQ(Edit("LibPathEdit")->text().toStdString(), c.path) << c.typed.toStdString();
+  }
+  EXPECT_EQ(ReadBytes(dir.Path("mylib.kvl")).size(), 10u);
 }
 
 TEST_F(LibraryEditor, UnsavedChangesAreSavedDiscardedOrKeptOnClose) {

@@ -191,6 +191,22 @@ TEST(LibraryFile, ReadStatuses) {
   EXPECT_EQ(ReadLibraryFile(dir.Dir(), lib), TLibReadStatus::CannotOpen);
 }
 
+TEST(LibraryFile, AFileThatExpandsFarBeyondARealLibraryIsRefused) {
+  TTempFolder dir;
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Kvolib Id=\"5\" Name=\"blank\"><Types>";
+  const std::string tail = "</Types></Kvolib>\r\n";
+  struct Case { size_t blankMiB; TLibReadStatus status; };
+  // 2 MiB of blanks: a good stream of a library that reads; 1.1 GiB from a file of 1.1 MB: refused.
+  for (const Case& c : {Case{2, TLibReadStatus::Ok}, Case{1126, TLibReadStatus::NoInflate}}) {
+    WriteBytes(dir.Path("blank.kvl"), BlankBomb(head, c.blankMiB, tail));
+    TLibXml lib;
+    EXPECT_EQ(ReadLibraryFile(dir.Path("blank.kvl"), lib), c.status) << c.blankMiB;
+  }
+  // The cap follows the file's size: a real library (pictures in Base64) inflates to about 1.4 times
+  // its size, so a large real file still has room.
+  EXPECT_GE(LibraryXmlLimit(MaxLibraryFileBytes), MaxLibraryFileBytes * 14 / 10);
+}
+
 TEST(LibraryFile, PicturesDecodeWhateverTheirLineBreaksAndOnlyWhenTheyArePng) {
   const std::vector<uint8_t> png = SolidPng(30, 20, QColor(10, 200, 30));
   std::string flat;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include "app/library/library_dialogs.h"
 #include "app/library/library_editor.h"
@@ -103,32 +104,38 @@ class LibraryPanel : public PanelsFixture {
 
 }  // namespace
 
-TEST_F(LibraryPanel, StartChainLoadsEachLibraryAndRewritesTheListWhenAnyFailed) {
+TEST_F(LibraryPanel, StartChainLoadsEachLibraryAndKeepsTheOnesThatFailed) {
   const std::string a = MakeLib("a.kvl", 10, "A", 2, {"Racks", "Default"});
   const std::string c = MakeLib("c.kvl", 30, "C", 1);
   const std::string missing = dir.Path("missing.kvl");
+  const std::string last = dir.Path("last.kvl");
   WriteBytes(SettingsFile, "[General]\r\nVersion=020000\r\n[Libraries]\r\n1=" + a + "\r\n2=" + missing + "\r\n3=" + c +
-                               "\r\n");
+                               "\r\n4=" + last + "\r\n");
+  const std::vector<uint8_t> settings = ReadBytes(SettingsFile);
   bool ended = false;
-  RunChain({a, missing, c}, ended);
+  RunChain({a, missing, c, last}, ended);
   EXPECT_TRUE(ended);
   EXPECT_FALSE(Keyboard->PauseKey());
   EXPECT_TRUE(lib->LibLoadBt()->isEnabled());
-  EXPECT_EQ(RowNames(), (std::vector<std::string>{"A", "C"}));
+  // Failed entries stay in their places, whether in the middle or last, marked as not loaded.
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"A", "missing.kvl", "C", "last.kvl"}));
+  EXPECT_EQ(lib->LibListView()->topLevelItem(1)->text(1), "not loaded: library doesn't exists");
+  EXPECT_EQ(lib->DevTypes().Rows().size(), 2u);
 
   const auto boxes = RecordedMessageBoxes().Take();
-  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].Text, "Error library \"missing.kvl\", library doesn't exists");
   EXPECT_EQ(boxes[0].Caption, "Vexolumen");
+  EXPECT_EQ(boxes[1].Text, "Error library \"last.kvl\", library doesn't exists");
   std::vector<std::string> texts;
   for (const auto& m : TakeRecordedOverlayMessages()) texts.push_back(m.Text);
   ASSERT_GE(texts.size(), 2u);
   EXPECT_EQ(texts.front(), "Loading libraries, please wait...");
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Libraries successfully loaded"), texts.end());
 
-  // The failed library was in the middle: the list is rewritten all the same, with those that loaded.
-  EXPECT_EQ(IniLibraries(), (std::vector<std::string>{a, c}));
-  EXPECT_EQ(ReadStartSettings(SettingsFile).Version, "020000");
+  // The settings file keeps every library of the list, so a library that is missing at one start
+  // (a drive not mounted) loads at the next.
+  EXPECT_EQ(ReadBytes(SettingsFile), settings);
 
   // The picker lists every type, "Default" first, then the groups in the order of first use.
   EXPECT_EQ(PickerNames(), (std::vector<std::string>{"[Default]", "A2", "C1", "[Racks]", "A1"}));
@@ -138,10 +145,29 @@ TEST_F(LibraryPanel, StartChainLoadsEachLibraryAndRewritesTheListWhenAnyFailed) 
   EXPECT_EQ(combo->currentIndex(), 0);
   EXPECT_EQ(combo->itemData(2).toUInt(), 30u);
 
+  // The file is back: Reload loads it, at the end of the list; an entry that still fails stays where
+  // it is, and Remove takes it out of the list and the settings file.
+  MakeLib("missing.kvl", 20, "B", 1);
+  SelectRow(1);
+  lib->LibRefreshBt()->click();
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"A", "C", "last.kvl", "B"}));
+  EXPECT_EQ(IniLibraries(), (std::vector<std::string>{a, c, last, missing}));
+  EXPECT_EQ(panels->DevTypePanel()->TypeCount(), 4);
+  SelectRow(2);
+  lib->LibRefreshBt()->click();
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"A", "C", "last.kvl", "B"}));
+  EXPECT_EQ(RecordedMessageBoxes().Take().size(), 1u);
+  SelectRow(2);
+  lib->LibRemoveBt()->click();
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_EQ(IniLibraries(), (std::vector<std::string>{a, c, missing}));
+  EXPECT_EQ(lib->DevTypes().Rows().size(), 3u);
+
   // A chain where everything loads leaves the settings file alone.
   const std::vector<uint8_t> before = ReadBytes(SettingsFile);
   lib->DevTypes().ClearDevTypeList(0);
   while (!lib->DevTypes().Rows().empty()) lib->DevTypes().RemoveRow(0);
+  lib->LibListView()->clear();
   RunChain({MakeLib("d.kvl", 40, "D", 1)}, ended);
   EXPECT_TRUE(RecordedMessageBoxes().Take().empty());
   EXPECT_EQ(ReadBytes(SettingsFile), before);
@@ -255,6 +281,12 @@ TEST_F(LibraryPanel, EditorOpensOnceFromTheButtonOrALibraryAndGivesTheButtonBack
   TLibraryForm* editor = lib->Editor();
   ASSERT_NE(editor, nullptr);
   EXPECT_FALSE(lib->LibEditorBt()->isEnabled());
+  // A window of its own that belongs to the main window, of the kind window managers keep above it
+  // (a plain window they let fall behind, with the Editor button disabled).
+  EXPECT_TRUE(editor->isWindow());
+  EXPECT_EQ(editor->windowType(), Qt::Dialog);
+  ASSERT_NE(editor->windowHandle(), nullptr);
+  EXPECT_EQ(editor->windowHandle()->transientParent(), host->window()->windowHandle());
   EXPECT_EQ(editor->findChild<QLineEdit*>("LibNameEdit")->text(), "A");
   EXPECT_EQ(editor->TypeCount(), 2);
   EXPECT_TRUE(Keyboard->PauseKey());

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -50,6 +51,40 @@ inline std::string Inflated(const std::vector<uint8_t>& bytes) {
   std::vector<uint8_t> out;
   EXPECT_EQ(DecompressStreamZ(&bytes, &out), 0);
   return std::string(out.begin(), out.end());
+}
+
+// A zlib stream of `head`, `blankMiB` MiB of blanks and `tail`, made without deflating every blank:
+// one block of blanks, flushed so that it stands alone, is repeated.
+inline std::string BlankBomb(const std::string& head, size_t blankMiB, const std::string& tail) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit(&zs, 9), Z_OK);
+  std::string out;
+  auto put = [&](const std::string& in, int flush) {
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = static_cast<uInt>(in.size());
+    std::vector<char> buf(1 << 16);
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(buf.data());
+      zs.avail_out = static_cast<uInt>(buf.size());
+      deflate(&zs, flush);
+      out.append(buf.data(), buf.size() - zs.avail_out);
+    } while (zs.avail_out == 0);
+  };
+  put(head, Z_FULL_FLUSH);
+  const std::string blanks(size_t{1} << 20, ' ');
+  const size_t mark = out.size();
+  put(blanks, Z_FULL_FLUSH);
+  const std::string block = out.substr(mark);
+  for (size_t i = 1; i < blankMiB; ++i) out += block;
+  put(tail, Z_FINISH);
+  deflateEnd(&zs);
+  // The check value at the end covers every byte, those of the repeated blocks too.
+  auto sum = [](const std::string& s) { return adler32(1, reinterpret_cast<const Bytef*>(s.data()), uInt(s.size())); };
+  uLong a = sum(head);
+  for (size_t i = 0; i < blankMiB; ++i) a = adler32_combine(a, sum(blanks), z_off_t(blanks.size()));
+  a = adler32_combine(a, sum(tail), z_off_t(tail.size()));
+  for (int k = 0; k < 4; ++k) out[out.size() - 4 + size_t(k)] = char((a >> (24 - 8 * k)) & 0xFF);
+  return out;
 }
 
 // A library file holding `body` inside the root element with the given attributes.

@@ -861,7 +861,7 @@ TEST_F(MainWindow, FirstStartLoadsTheBuiltinLibraryAndDevicesShowTheirTypesPictu
   form.close();
 }
 
-TEST_F(MainWindow, ADamagedLibraryOfTheStartListIsReportedAndDropped) {
+TEST_F(MainWindow, ADamagedLibraryOfTheStartListIsReportedAndKept) {
   const fs::path folder = FConfig / "Vexolumen" / "Vexolumen 2";
   fs::create_directories(folder);
   const fs::path damaged = folder / "damaged.kvl";
@@ -882,9 +882,11 @@ TEST_F(MainWindow, ADamagedLibraryOfTheStartListIsReportedAndDropped) {
     EXPECT_EQ(boxes[0].Text, "Error library \"damaged.kvl\", cannot decompress data");
     EXPECT_EQ(boxes[0].Caption, "Vexolumen");
     EXPECT_EQ(form.LibraryPanel()->DevTypes().Rows().size(), 1u);
+    // Listed as not loaded, for the user to remove; the settings file keeps it.
+    EXPECT_EQ(form.LibraryPanel()->LibListView()->topLevelItemCount(), 2);
     const std::string ini = ReadText(folder / "vexolumen 2.ini");
-    EXPECT_EQ(ini.find("damaged.kvl"), std::string::npos) << ini;
-    EXPECT_EQ(ReadStartSettings((folder / "vexolumen 2.ini").string()).Libraries, std::vector<std::string>{good.string()})
+    EXPECT_EQ(ReadStartSettings((folder / "vexolumen 2.ini").string()).Libraries,
+              (std::vector<std::string>{damaged.string(), good.string()}))
         << ini;
     form.close();
   }

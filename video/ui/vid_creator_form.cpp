@@ -15,6 +15,7 @@
 
 #include "base/text_utils.h"
 #include "platform/message_box.h"
+#include "platform/qt/save_dialog_qt.h"
 
 TVidCreatorForm* VidCreatorForm = nullptr;
 TDSvidcreaTh* DSvidcreaTh = nullptr;
@@ -47,13 +48,8 @@ std::string DefaultAskInputFile(QWidget* parent) {
 }
 
 std::string DefaultAskOutputFile(QWidget* parent, const std::string& proposed) {
-  QFileDialog dlg(parent, "Save the output VID file...", QString(), "VID video files (*.vid)");
-  dlg.setAcceptMode(QFileDialog::AcceptSave);
-  dlg.setFileMode(QFileDialog::AnyFile);
-  dlg.setDefaultSuffix("vid");  // overwriting a file is confirmed by the dialog
-  dlg.selectFile(Q(proposed));
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-  return dlg.selectedFiles().front().toStdString();
+  return AskSaveFileName(parent, "Save the output VID file...", "VID video files (*.vid)", "vid", Q(proposed))
+      .toStdString();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/view/camera.h"
 #include "engine/view/keyboard.h"
 #include "platform/message_box.h"
+#include "platform/qt/save_dialog_qt.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ std::optional<uint32_t> ParseDelay(const std::string& Text) {
 }
 
 std::string DefaultAskFileName(QWidget* parent, const TRouteFileDialog& d) {
+  if (d.Save) return AskSaveFileName(parent, Q(d.Title), "Camera route files (*.rte)", "rte").toStdString();
   QFileDialog dlg(parent, Q(d.Title), QString(), "Camera route files (*.rte)");
   dlg.setAcceptMode(d.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(d.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
