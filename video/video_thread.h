@@ -75,8 +75,8 @@ class TVideoTh {
   // False when no thread can be had (nothing runs, no end message comes).
   bool Start();
   // Runs the decoding loop on the calling thread instead, stepped by Pace: at RingFull it must take a
-  // frame, reset or terminate, or the loop comes back at once. No events without SyncHandle (the
-  // hand-off would wait for this very thread). False when it was started already.
+  // frame, reset or terminate, or the loop comes back at once. SyncHandle stays 0 (no events): a
+  // hand-off would wait for this very thread. False when it was started already.
   std::function<void(TVideoThStep)> Pace;
   bool RunHere();
   // Asks the loop to stop and releases a hand-off the thread is waiting in; returns at once.
