@@ -103,9 +103,15 @@ TVidReader::TRead TVidReader::Next(std::vector<uint8_t>& Jpeg) {
   if (FSize - FPos < 4 || std::fread(len, 1, 4, FFile) != 4) return TRead::Bad;
   uint32_t n = ReadLE32(len);
   FPos += 4;
-  if (n == 0 || n > VidMaxFrameBytes || n > FSize - FPos) return TRead::Bad;
-  Jpeg.resize(n);
-  if (std::fread(Jpeg.data(), 1, n, FFile) != n) return TRead::Bad;
+  if (n > FSize - FPos) return TRead::Bad;
+  if (n == 0 || n > VidMaxFrameBytes) {
+    // No picture can come of it, but it is a frame of the video all the same.
+    Jpeg.clear();
+    if (n != 0 && std::fseek(FFile, long(n), SEEK_CUR) != 0) return TRead::Bad;
+  } else {
+    Jpeg.resize(n);
+    if (std::fread(Jpeg.data(), 1, n, FFile) != n) return TRead::Bad;
+  }
   FPos += n;
   ++FRead;
   return TRead::Frame;

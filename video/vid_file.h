@@ -46,9 +46,10 @@ class TVidReader {
   const TVidHeader& Header() const { return FHeader; }
   uint64_t FileSize() const { return FSize; }
 
-  // The next record's JPEG bytes. End: the header's frame count has been read (a count of 0 reads to
-  // the end of the file) or the file ends cleanly between records. Bad: a record whose length is 0,
-  // beyond VidMaxFrameBytes or past the end of the file (nothing more can be read after it).
+  // The next record's JPEG bytes. Frame: a record was read; Jpeg is empty for one of length 0 or
+  // beyond VidMaxFrameBytes, whose bytes are skipped. End: the header's frame count has been read (a
+  // count of 0 reads to the end of the file) or the file ends cleanly between records. Bad: a record
+  // cut off by the end of the file (nothing more can be read after it).
   TRead Next(std::vector<uint8_t>& Jpeg);
   // Back to the first frame record.
   bool Rewind();

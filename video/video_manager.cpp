@@ -206,12 +206,16 @@ void cVideo::VideoEnd(uint32_t VideoID) {
   TVidRec* v = Live(VideoID);
   // A video that does not play has not ended: a short one passes its end while the ring fills.
   if (!v || !v->VideoTh || !v->Play) return;
+  // The thread has only read the last frame; the frames before it in the ring have yet to be shown.
+  // A looping video keeps its clock, so that each of them, the last one too, has its own time and the
+  // first frame follows without a gap.
+  if (v->_LoopPlay) return;
   v->StartTime = FBaseCount.load();
   v->Pause = false;
   v->PauseTime = 0;
   v->FrameCount = 0;
-  v->Play = v->_LoopPlay;
-  if (!v->_LoopPlay) v->StillPending = true;
+  v->Play = false;
+  v->StillPending = true;
 }
 
 void cVideo::VideoWndProc(uint32_t Msg, intptr_t WParam, intptr_t LParam) {
@@ -255,10 +259,13 @@ void cVideo::Update() {
     if (!v->Play || v->Pause || !v->VideoTh || !FrameDue(*v)) continue;
     // One frame per display per drawn frame: a late video catches up only that fast.
     if (!v->VideoTh->GetFrame(FFrame)) continue;
-    TUnpackAlignment1 align;
-    glBindTexture(GL_TEXTURE_2D, v->Texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, v->OffsetX, v->OffsetY, v->Width, v->Height, GL_RGB, GL_UNSIGNED_BYTE,
-                    FFrame.data());
+    // A frame without a picture leaves the previous one on the screen for its time.
+    if (!FFrame.empty()) {
+      TUnpackAlignment1 align;
+      glBindTexture(GL_TEXTURE_2D, v->Texture);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, v->OffsetX, v->OffsetY, v->Width, v->Height, GL_RGB, GL_UNSIGNED_BYTE,
+                      FFrame.data());
+    }
     ++v->FrameCount;
   }
 }

@@ -73,6 +73,12 @@ bool TVideoTh::Start() {
   return true;
 }
 
+bool TVideoTh::RunHere() {
+  if (FStarted.exchange(true)) return false;
+  Execute();
+  return true;
+}
+
 void TVideoTh::Terminate() {
   FStop.Stop();
   // The thread may wait for a free slot under the data lock: wake it there.
@@ -105,9 +111,13 @@ bool TVideoTh::GetFrame(std::vector<uint8_t>& Frame) {
     if (LReadIndex == LWriteIndex) return false;
     TSlot& s = LBuffer[LReadIndex];
     if (!s.Filled) return false;
-    // The frame changes hands instead of being copied: the caller's block becomes the slot's.
-    if (Frame.size() != s.Data.size()) Frame.resize(s.Data.size());
-    Frame.swap(s.Data);
+    if (s.Picture) {
+      // The frame changes hands instead of being copied: the caller's block becomes the slot's.
+      if (Frame.size() != s.Data.size()) Frame.resize(s.Data.size());
+      Frame.swap(s.Data);
+    } else {
+      Frame.clear();
+    }
     s.Filled = false;
     --LFillCount;
     LReadIndex = (LReadIndex + 1) % VideoRingSlots;
@@ -196,10 +206,9 @@ intptr_t TVideoTh::Run() {
   TDecoder decoder;
   if (!decoder.Handle) return fail(VideoThNoFrame, "no frame decoder can be had");
   std::vector<uint8_t> jpeg;
-  uint32_t goodThisPass = 0;  // frames stored since the last rewind
+  bool pictureSeen = false;  // some record of the file has decoded: it has something to show
   auto rewind = [&] {
     LLastFrame = 0;
-    goodThisPass = 0;
     std::lock_guard<std::mutex> g(LDataLock);
     LReqReset = false;
     return reader.Rewind();
@@ -213,8 +222,15 @@ intptr_t TVideoTh::Run() {
     bool reset = false;
     {
       std::unique_lock<std::mutex> lk(LDataLock);
-      if (LFillCount >= VideoRingFill && Notified)
-        FSpace.wait(lk, [&] { return FStop.Stopped() || LFillCount < VideoRingFill || LReqReset; });
+      auto canGoOn = [&] { return FStop.Stopped() || LFillCount < VideoRingFill || LReqReset || !Notified; };
+      if (!canGoOn()) {
+        if (Pace) {
+          lk.unlock();
+          Pace(TVideoThStep::RingFull);
+          continue;
+        }
+        FSpace.wait(lk, canGoOn);
+      }
       if (FStop.Stopped()) break;
       reset = LReqReset;
       fill = LFillCount;
@@ -236,29 +252,32 @@ intptr_t TVideoTh::Run() {
     }
 
     const TVidReader::TRead r = reader.Next(jpeg);
-    bool endOfVideo = r != TVidReader::TRead::Frame;
     if (r == TVidReader::TRead::Frame) {
       ++LLastFrame;
-      // A frame that is not a JPEG of the header's size is dropped; it still counts as read.
-      if (DecodeVidFrame(decoder.Handle, jpeg.data(), jpeg.size(), head.Width, head.Height, block)) {
-        std::lock_guard<std::mutex> g(LDataLock);
-        if (resets == FResetCount) {
-          LBuffer[write].Filled = true;
-          ++LFillCount;
-          LWriteIndex = (write + 1) % VideoRingSlots;
-          ++goodThisPass;
-          FDecoded.fetch_add(1, std::memory_order_relaxed);
-        } else {
-          // A reset during the decode emptied the ring: the frame is dropped, and the file is read
-          // again from its start even if this pass had already rewound for the reset.
-          LReqReset = true;
-        }
+      // A record that is not a JPEG of the header's size still takes its frame's time.
+      const bool picture = DecodeVidFrame(decoder.Handle, jpeg.data(), jpeg.size(), head.Width, head.Height, block);
+      pictureSeen = pictureSeen || picture;
+      if (Pace) Pace(TVideoThStep::FrameDecoded);
+      std::lock_guard<std::mutex> g(LDataLock);
+      if (resets != FResetCount) {
+        // A reset during the decode emptied the ring: the frame is dropped, and the file is read
+        // again from its start even if this pass had already rewound for the reset. The video has
+        // not ended: what follows is its first frame.
+        LReqReset = true;
+        continue;
       }
-      endOfVideo = head.FrameCount != 0 && LLastFrame >= head.FrameCount;
+      LBuffer[write].Filled = true;
+      LBuffer[write].Picture = picture;
+      ++LFillCount;
+      LWriteIndex = (write + 1) % VideoRingSlots;
+      if (picture) FDecoded.fetch_add(1, std::memory_order_relaxed);
     }
+    const bool endOfVideo =
+        r != TVidReader::TRead::Frame || (head.FrameCount != 0 && LLastFrame >= head.FrameCount);
     if (endOfVideo) {
-      // A whole pass over the file without one frame shown: nothing will ever play.
-      if (goodThisPass == 0) {
+      // The end of the file, and not one picture decoded since the start: nothing will ever show. A
+      // video that has shown one plays on, whatever its other records hold.
+      if (!pictureSeen) {
         result = fail(VideoThNoFrame, "it holds no frame that can be shown");
         break;
       }

@@ -3,8 +3,9 @@
 // record, decodes each frame with TurboJPEG into a ring of ten slots (at most nine filled) and loops
 // over the file while it runs. The video manager takes one frame per display per drawn frame.
 //
-// The file is outside input: its header and records are checked (vid_file.h), a frame that does not
-// decode to the header's size is dropped, and a file that yields no frame at all ends the thread.
+// The file is outside input: its header and records are checked (vid_file.h). A record that does not
+// decode to the header's size is a frame without a picture: the display keeps the previous one for
+// its time. A file none of whose records ever decodes ends the thread.
 // Events (loaded, end of the video) reach the window thread through hand-offs that a stop releases;
 // the end message WM_VIDEOTHREADDONE is the thread's last act.
 #include <atomic>
@@ -48,6 +49,12 @@ struct TVideoInfo {
 using TOnVideoLoaded = std::function<void(uint32_t VideoID)>;
 using TOnVideoEnd = std::function<void(uint32_t VideoID)>;
 
+// Where a loop run by RunHere hands control to its driver.
+enum class TVideoThStep {
+  RingFull,      // where a thread of its own would wait for a free slot
+  FrameDecoded,  // a record was decoded (or found to hold no picture) and is about to be stored
+};
+
 class TVideoTh {
  public:
   explicit TVideoTh(uint32_t VideoID);
@@ -67,6 +74,11 @@ class TVideoTh {
 
   // False when no thread can be had (nothing runs, no end message comes).
   bool Start();
+  // Runs the decoding loop on the calling thread instead, stepped by Pace: at RingFull it must take a
+  // frame, reset or terminate, or the loop comes back at once. SyncHandle stays 0 (no events): a
+  // hand-off would wait for this very thread. False when it was started already.
+  std::function<void(TVideoThStep)> Pace;
+  bool RunHere();
   // Asks the loop to stop and releases a hand-off the thread is waiting in; returns at once.
   void Terminate();
   // Waits until the thread has ended (after its end message).
@@ -78,14 +90,15 @@ class TVideoTh {
 
   uint32_t VideoID() const { return LVideoID; }
   TVideoInfo GetInfo() const;
-  // The next decoded frame (rows bottom first, red, green, blue) into Frame; false when none is ready.
-  // Frame's own block goes into the ring in exchange, so a caller that keeps passing the same vector
-  // costs neither an allocation nor a copy.
+  // The next frame into Frame (rows bottom first, red, green, blue); false when none is ready. Frame
+  // comes back empty for a frame whose record holds no picture: the previous picture stays for its
+  // time. Frame's own block goes into the ring in exchange, so a caller that keeps passing the same
+  // vector costs neither an allocation nor a copy.
   bool GetFrame(std::vector<uint8_t>& Frame);
   // Empties the ring; the thread goes on from the first frame of the file.
   void ResetVideo();
   int FillCount() const;
-  // Frames decoded into the ring since the start.
+  // Pictures decoded into the ring since the start.
   uint64_t FramesDecoded() const { return FDecoded.load(); }
 
  private:
@@ -97,6 +110,7 @@ class TVideoTh {
   struct TSlot {
     std::vector<uint8_t> Data;
     bool Filled = false;
+    bool Picture = false;  // Data holds the frame's picture
   };
 
   const uint32_t LVideoID;

@@ -272,7 +272,7 @@ int TProjectCommands::LoadProject(const std::string& path, std::string& message)
     ShowDates();
     UpdateProjectCaption();
     if (Work) {
-      Work->LoadLogoFile(ResolveMediaPath(ProjectInfo.LogoFile));
+      Work->LoadLogoFile(ProjectInfo.LogoFile);
       BuildScene(model, *Work, Camera, Route, FHost.DefaultCameraDist ? FHost.DefaultCameraDist() : 300.0, FKept,
                  &notes);
     }
@@ -384,7 +384,7 @@ void TProjectCommands::LogoApplyBtClick() {
   ProjectInfo.LogoFile = name;
   if (Work) {
     TGlGuard guard(FHost.View);
-    Work->LoadLogoFile(file);
+    Work->LoadLogoFile(name);
   }
   FPanel->LogoOpenBt->setEnabled(false);
   FPanel->LogoApplyBt->setEnabled(false);

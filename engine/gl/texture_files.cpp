@@ -239,15 +239,15 @@ bool Upload(const TImage& img, GLuint& Texture) {
 }
 
 // JPEG source shared by both JPEG loaders; on failure the message is shown and false returned.
-bool DecodeJpegSource(const std::string& FileName, bool LoadFromResource, TImage& img) {
+bool DecodeJpegSource(const std::string& FileName, bool LoadFromResource, TImage& img, const std::string& Name) {
   if (LoadFromResource) {
     TResource r = FindTyped(FileName, ".jpg");
     if (!r) {
-      ShowMessageBox("File not found in resource - " + FileName, "JPG Texture");
+      ShowMessageBox("File not found in resource - " + Name, "JPG Texture");
       return false;
     }
     if (DecodeJpeg(r.Data, r.Size, img) != TImageFault::None) {
-      ShowMessageBox("Couldn't load JPG Resource - " + Quoted(FileName), "BMP Unit");
+      ShowMessageBox("Couldn't load JPG Resource - " + Quoted(Name), "BMP Unit");
       return false;
     }
     return true;
@@ -255,34 +255,23 @@ bool DecodeJpegSource(const std::string& FileName, bool LoadFromResource, TImage
   std::vector<uint8_t> bytes;
   if (ReadImageFile(FileName, bytes) != TImageRead::Ok ||
       DecodeJpeg(bytes.data(), bytes.size(), img) != TImageFault::None) {
-    ShowMessageBox("Couldn't load JPG - " + Quoted(FileName), "BMP Unit");
+    ShowMessageBox("Couldn't load JPG - " + Quoted(Name), "BMP Unit");
     return false;
   }
   return true;
 }
 
-}  // namespace
-
-bool LoadTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
-  if (FileName.size() < 4) return false;
-  std::string ext = FileName.substr(FileName.size() - 4);
-  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
-  if (ext == ".BMP") return LoadBMPTexture(FileName, Texture, LoadFromResource);
-  if (ext == ".JPG") return LoadJPGTexture(FileName, Texture, LoadFromResource);
-  if (ext == ".TGA") return LoadTGATexture(FileName, Texture, LoadFromResource);
-  return false;
-}
-
-bool LoadBMPTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
+// The loaders below name the file as Name gives it in their messages.
+bool LoadBmp(const std::string& FileName, const std::string& Name, GLuint& Texture, bool LoadFromResource) {
   TImage img;
   if (LoadFromResource) {
     TResource r = FindTyped(FileName, ".bmp");
     if (!r) {
-      ShowMessageBox("File not found in resource - " + FileName, "BMP Texture");
+      ShowMessageBox("File not found in resource - " + Name, "BMP Texture");
       return false;
     }
     if (DecodeBmp(r.Data, r.Size, img) != TImageFault::None) {
-      ShowMessageBox("Unable to read from resource - " + FileName, "BMP Unit");
+      ShowMessageBox("Unable to read from resource - " + Name, "BMP Unit");
       return false;
     }
     return Upload(img, Texture);
@@ -290,7 +279,7 @@ bool LoadBMPTexture(const std::string& FileName, GLuint& Texture, bool LoadFromR
   std::vector<uint8_t> bytes;
   const TImageRead read = ReadImageFile(FileName, bytes);
   if (read == TImageRead::Missing || read == TImageRead::CannotOpen) {
-    ShowMessageBox("Error opening " + FileName, "BMP Unit");
+    ShowMessageBox("Error opening " + Name, "BMP Unit");
     return false;
   }
   const TImageFault fault = read == TImageRead::Ok ? DecodeBmp(bytes.data(), bytes.size(), img) : TImageFault::Truncated;
@@ -305,20 +294,13 @@ bool LoadBMPTexture(const std::string& FileName, GLuint& Texture, bool LoadFromR
   return Upload(img, Texture);
 }
 
-bool LoadJPGTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
+bool LoadJpg(const std::string& FileName, const std::string& Name, GLuint& Texture, bool LoadFromResource) {
   TImage img;
-  if (!DecodeJpegSource(FileName, LoadFromResource, img)) return false;
+  if (!DecodeJpegSource(FileName, LoadFromResource, img, Name)) return false;
   return Upload(img, Texture);
 }
 
-bool JpgResourceTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
-  TImage img;
-  if (!DecodeJpegSource(FileName, LoadFromResource, img)) return false;
-  Texture = TextureFromBuffer(img.Width, img.Height, GL_RGBA, img.Pixels.data());
-  return true;
-}
-
-bool LoadTGATexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
+bool LoadTga(const std::string& FileName, const std::string& Name, GLuint& Texture, bool LoadFromResource) {
   TImage img;
   std::vector<uint8_t> bytes;
   const uint8_t* data = nullptr;
@@ -326,7 +308,7 @@ bool LoadTGATexture(const std::string& FileName, GLuint& Texture, bool LoadFromR
   if (LoadFromResource) {
     TResource r = FindTyped(FileName, ".tga");
     if (!r) {
-      ShowMessageBox("File not found in resource - " + FileName, "TGA Texture");
+      ShowMessageBox("File not found in resource - " + Name, "TGA Texture");
       return false;
     }
     data = r.Data;
@@ -334,11 +316,11 @@ bool LoadTGATexture(const std::string& FileName, GLuint& Texture, bool LoadFromR
   } else {
     const TImageRead read = ReadImageFile(FileName, bytes);
     if (read == TImageRead::Missing) {
-      ShowMessageBox("File not found  - " + FileName, "TGA Texture");
+      ShowMessageBox("File not found  - " + Name, "TGA Texture");
       return false;
     }
     if (read != TImageRead::Ok) {
-      ShowMessageBox("Couldn't read file " + Quoted(FileName) + ".", "TGA File Error");
+      ShowMessageBox("Couldn't read file " + Quoted(Name) + ".", "TGA File Error");
       return false;
     }
     data = bytes.data();
@@ -348,19 +330,58 @@ bool LoadTGATexture(const std::string& FileName, GLuint& Texture, bool LoadFromR
     case TImageFault::None:
       return Upload(img, Texture);
     case TImageFault::BadType:
-      ShowMessageBox("Couldn't load " + Quoted(FileName) + ". Only 24 and 32bit TGA supported.", "TGA File Error");
+      ShowMessageBox("Couldn't load " + Quoted(Name) + ". Only 24 and 32bit TGA supported.", "TGA File Error");
       return false;
     case TImageFault::ColorMapped:
-      ShowMessageBox("Couldn't load " + Quoted(FileName) + ". Colormapped TGA files not supported.", "TGA File Error");
+      ShowMessageBox("Couldn't load " + Quoted(Name) + ". Colormapped TGA files not supported.", "TGA File Error");
       return false;
     case TImageFault::BadDepth:
-      ShowMessageBox("Couldn't load " + Quoted(FileName) + ". Only 24 and 32 bit TGA files supported.", "TGA File Error");
+      ShowMessageBox("Couldn't load " + Quoted(Name) + ". Only 24 and 32 bit TGA files supported.", "TGA File Error");
       return false;
     default:
       if (LoadFromResource)
-        ShowMessageBox("Unable to read from resource - " + FileName, "BMP Unit");
+        ShowMessageBox("Unable to read from resource - " + Name, "BMP Unit");
       else
-        ShowMessageBox("Couldn't read file " + Quoted(FileName) + ".", "TGA File Error");
+        ShowMessageBox("Couldn't read file " + Quoted(Name) + ".", "TGA File Error");
       return false;
   }
+}
+
+bool Load(const std::string& FileName, const std::string& Name, GLuint& Texture, bool LoadFromResource) {
+  if (FileName.size() < 4) return false;
+  std::string ext = FileName.substr(FileName.size() - 4);
+  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+  if (ext == ".BMP") return LoadBmp(FileName, Name, Texture, LoadFromResource);
+  if (ext == ".JPG") return LoadJpg(FileName, Name, Texture, LoadFromResource);
+  if (ext == ".TGA") return LoadTga(FileName, Name, Texture, LoadFromResource);
+  return false;
+}
+
+}  // namespace
+
+bool LoadTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
+  return Load(FileName, FileName, Texture, LoadFromResource);
+}
+
+bool LoadTextureFile(const std::string& FileName, const std::string& Name, GLuint& Texture) {
+  return Load(FileName, Name, Texture, false);
+}
+
+bool LoadBMPTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
+  return LoadBmp(FileName, FileName, Texture, LoadFromResource);
+}
+
+bool LoadJPGTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
+  return LoadJpg(FileName, FileName, Texture, LoadFromResource);
+}
+
+bool JpgResourceTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
+  TImage img;
+  if (!DecodeJpegSource(FileName, LoadFromResource, img, FileName)) return false;
+  Texture = TextureFromBuffer(img.Width, img.Height, GL_RGBA, img.Pixels.data());
+  return true;
+}
+
+bool LoadTGATexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource) {
+  return LoadTga(FileName, FileName, Texture, LoadFromResource);
 }

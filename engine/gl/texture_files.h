@@ -61,5 +61,8 @@ bool LoadTexture(const std::string& FileName, GLuint& Texture, bool LoadFromReso
 bool LoadBMPTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource);
 bool LoadJPGTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource);
 bool LoadTGATexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource);
+// LoadTexture of a file whose messages name it as Name: a file the project names relative to its
+// folder is read from its full path but named as the project gives it.
+bool LoadTextureFile(const std::string& FileName, const std::string& Name, GLuint& Texture);
 // The JPEG loader that builds with TextureFromBuffer (repeating, mipmapped): the floor textures.
 bool JpgResourceTexture(const std::string& FileName, GLuint& Texture, bool LoadFromResource);

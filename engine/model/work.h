@@ -116,6 +116,7 @@ class cWork {
   void Draw();
   void DrawShadows();
   void DrawInfo();
+  // FileName as the project gives it (a relative one resolved through Shell.MediaPath).
   void LoadLogoFile(const std::string& FileName);
   void BuildSharedLists();
   static double ShadowAlpha(TKnd Kind, double d);

@@ -658,8 +658,11 @@ void cWork::LoadLogoFile(const std::string& FileName) {
     glDeleteTextures(1, &id);
     LogoTex = 0;
   }
+  if (FileName.empty()) return;
+  // Read from where the project's folder puts it; the messages name it as the project gives it.
+  const std::string path = Shell.MediaPath ? Shell.MediaPath(FileName) : FileName;
   std::error_code ec;
-  if (FileName.empty() || !std::filesystem::is_regular_file(FileName, ec)) return;
+  if (!std::filesystem::is_regular_file(path, ec)) return;
   GLuint tex = 0;
-  if (LoadTexture(FileName, tex, false)) LogoTex = tex;
+  if (LoadTextureFile(path, FileName, tex)) LogoTex = tex;
 }

@@ -418,15 +418,19 @@ TEST_F(TextureLoaders, BadFilesGiveTheirMessageAndKeepTheTexture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = c.write ? Write(c.name, c.file) : (dir / c.name).string();
-    GLuint tex = 4242;
-    EXPECT_FALSE(LoadTexture(path, tex, false));
-    EXPECT_EQ(tex, 4242u);
-    auto boxes = RecordedMessageBoxes().Take();
-    ASSERT_EQ(boxes.size(), 1u);
-    std::string text = c.text;
-    if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, path);
-    EXPECT_EQ(boxes[0].Text, text);
-    EXPECT_EQ(boxes[0].Caption, c.caption);
+    // Read from its path, the file is named as given: by that path, or by the name the caller has
+    // for it (a project's logo relative to the project's folder).
+    for (const std::string& name : {std::string(), std::string(c.name)}) {
+      GLuint tex = 4242;
+      EXPECT_FALSE(name.empty() ? LoadTexture(path, tex, false) : LoadTextureFile(path, name, tex));
+      EXPECT_EQ(tex, 4242u);
+      auto boxes = RecordedMessageBoxes().Take();
+      ASSERT_EQ(boxes.size(), 1u);
+      std::string text = c.text;
+      if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, name.empty() ? path : name);
+      EXPECT_EQ(boxes[0].Text, text);
+      EXPECT_EQ(boxes[0].Caption, c.caption);
+    }
   }
 }
 

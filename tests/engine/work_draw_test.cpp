@@ -293,6 +293,30 @@ TEST_F(WorkDrawTest, AFailedLogoLoadRemovesTheLogoShownBefore) {
   RecordedMessageBoxes().Take();  // the Targa loader has told the user about the broken file
 }
 
+TEST_F(WorkDrawTest, ALogoIsReadFromTheProjectFolderAndNamedAsTheProjectGivesIt) {
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "logo_project" / "img";
+  std::filesystem::create_directories(folder);
+  work->Shell.MediaPath = [&](const std::string& p) { return (folder / p).string(); };
+  WriteTga("logo_project/img/ok.tga", 4, 4, 0, 255, 0, 255);
+  work->LoadLogoFile("ok.tga");
+  EXPECT_NE(work->LogoTex, 0u);
+  std::ofstream(folder / "truncated.tga", std::ios::binary).write("\0\0\2\0\0\0\0\0\0\0\0\0\4\0\4\0\40\0xyz", 21);
+  std::ofstream(folder / "broken.jpg", std::ios::binary) << "\xff\xd8 not a picture";
+  const std::pair<const char*, const char*> cases[] = {
+      {"truncated.tga", "Couldn't read file \"truncated.tga\"."},
+      {"broken.jpg", "Couldn't load JPG - \"broken.jpg\""},
+  };
+  RecordedMessageBoxes().Take();
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    work->LoadLogoFile(name);
+    EXPECT_EQ(work->LogoTex, 0u);
+    const auto boxes = RecordedMessageBoxes().Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, text);
+  }
+}
+
 TEST_F(WorkDrawTest, FloorLabelAndLeaderLineFollowNameAndDescription) {
   ASSERT_TRUE(BuildFont(TGlFont{}));
   // Seen from above, the label corner (+X +Y) sits at the middle of the view.

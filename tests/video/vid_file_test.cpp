@@ -85,40 +85,69 @@ TEST_F(VidFile, ThreeFramesRoundTripUprightForOpenGl) {
 
 TEST_F(VidFile, HostileFilesEndCleanly) {
   const uint8_t ok[16] = {0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
+  auto after = [&](std::initializer_list<uint8_t> tail) {
+    std::vector<uint8_t> b(ok, ok + 16);
+    b.insert(b.end(), tail);
+    return b;
+  };
+  // What each Next gives: the record's byte count, or End or Bad.
+  constexpr int End = -1, Bad = -2;
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
     bool opens;
-    TVidReader::TRead first;
+    std::vector<int> reads;
   } cases[] = {
-      {"short header", {1, 2, 3}, false, TVidReader::TRead::Bad},
-      {"zero width", {1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0}, false, TVidReader::TRead::Bad},
-      {"huge side", {1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 4, 0, 0, 0, 0, 0, 0, 0}, false, TVidReader::TRead::Bad},
-      {"count 0, no frames", std::vector<uint8_t>(ok, ok + 16), true, TVidReader::TRead::End},
-      {"length past the end", [&] { std::vector<uint8_t> b(ok, ok + 16); b.insert(b.end(), {100, 0, 0, 0, 1, 2}); return b; }(),
-       true, TVidReader::TRead::Bad},
-      {"zero length", [&] { std::vector<uint8_t> b(ok, ok + 16); b.insert(b.end(), {0, 0, 0, 0}); return b; }(),
-       true, TVidReader::TRead::Bad},
-      {"huge length", [&] { std::vector<uint8_t> b(ok, ok + 16); b.insert(b.end(), {0xff, 0xff, 0xff, 0xff}); return b; }(),
-       true, TVidReader::TRead::Bad},
-      {"half a length word", [&] { std::vector<uint8_t> b(ok, ok + 16); b.insert(b.end(), {3, 0}); return b; }(),
-       true, TVidReader::TRead::Bad},
+      {"short header", {1, 2, 3}, false, {}},
+      {"zero width", {1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0}, false, {}},
+      {"huge side", {1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 4, 0, 0, 0, 0, 0, 0, 0}, false, {}},
+      {"count 0, no frames", after({}), true, {End}},
+      {"length past the end", after({100, 0, 0, 0, 1, 2}), true, {Bad}},
+      // A record of length 0 is a frame without a picture; the records after it are read.
+      {"zero length between records", after({2, 0, 0, 0, 7, 7, 0, 0, 0, 0, 1, 0, 0, 0, 9}), true, {2, 0, 1, End}},
+      {"huge length", after({0xff, 0xff, 0xff, 0xff}), true, {Bad}},
+      {"half a length word", after({3, 0}), true, {Bad}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     fs::path f = Dir / "bad.vid";
     WriteAll(f, c.bytes);
     TVidReader rd;
     std::string why;
-    ASSERT_EQ(c.opens, rd.Open(f.string(), &why)) << c.name;
+    ASSERT_EQ(c.opens, rd.Open(f.string(), &why));
     if (!c.opens) {
-      EXPECT_FALSE(why.empty()) << c.name;
+      EXPECT_FALSE(why.empty());
       continue;
     }
-    std::vector<uint8_t> frame;
-    EXPECT_EQ(c.first, rd.Next(frame)) << c.name;
+    std::vector<uint8_t> frame(5, 1);
+    for (int expected : c.reads) {
+      const TVidReader::TRead r = rd.Next(frame);
+      const int got = r == TVidReader::TRead::Frame ? int(frame.size()) : r == TVidReader::TRead::End ? End : Bad;
+      EXPECT_EQ(expected, got);
+    }
   }
   TVidReader rd;
   EXPECT_FALSE(rd.Open((Dir / "missing.vid").string()));
+}
+
+TEST_F(VidFile, ARecordTooLargeToReadIsSkippedAsAFrame) {
+  // A length beyond the largest record read, with the bytes there (a sparse file): the record is
+  // stepped over and the one after it is read.
+  const uint32_t n = VidMaxFrameBytes + 1;
+  std::vector<uint8_t> b = {2, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0,
+                            uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+  const fs::path f = Dir / "large.vid";
+  WriteAll(f, b);
+  fs::resize_file(f, b.size() + n);
+  std::ofstream(f, std::ios::binary | std::ios::app).write("\3\0\0\0abc", 7);
+  TVidReader rd;
+  ASSERT_TRUE(rd.Open(f.string()));
+  std::vector<uint8_t> frame;
+  ASSERT_EQ(TVidReader::TRead::Frame, rd.Next(frame));
+  EXPECT_TRUE(frame.empty());
+  ASSERT_EQ(TVidReader::TRead::Frame, rd.Next(frame));
+  EXPECT_EQ(std::vector<uint8_t>({'a', 'b', 'c'}), frame);
+  EXPECT_EQ(TVidReader::TRead::End, rd.Next(frame));
 }
 
 TEST_F(VidFile, CountZeroReadsToTheEndAndRateZeroIsNoRate) {

@@ -67,7 +67,8 @@ class VideoManager : public ::testing::Test {
   }
   // One update tick and one drawn frame, with a decoded frame ready when one is due.
   void Step(const TVid& v) {
-    if (v.Play && !v.Pause && v.VideoTh && video->FrameDue(v)) PumpUntil([&] { return v.VideoTh->FillCount() > 0; });
+    if (v.Play && !v.Pause && v.VideoTh && video->FrameDue(v))
+      PumpUntil([&] { return !v.VideoTh || v.VideoTh->FillCount() > 0; });
     video->Update();
     video->UpdateTimer();
   }
@@ -206,6 +207,76 @@ TEST_F(VideoManager, LoopStopAndAutoplay) {
     EXPECT_EQ(Shown(*v), 0);
     video->DeleteObject(v->ID);
   }
+}
+
+TEST_F(VideoManager, ALoopingVideoGivesEveryFrameItsOwnTime) {
+  const int w = 16, h = 16;
+  const auto frame = [&](int i) { return Jpeg(Uniform(w, h, LevelOf(i), LevelOf(i), LevelOf(i)), w, h); };
+  const std::vector<uint8_t> garbage(300, 0x5a), empty;
+  struct Case {
+    const char* Name;
+    std::vector<std::vector<uint8_t>> Records;
+    std::string Pass;  // the picture each second of a pass shows
+  } cases[] = {
+      {"three frames", {frame(0), frame(1), frame(2)}, "012"},
+      // A record without a picture keeps the previous one on the screen for its second.
+      {"garbage in the middle", {frame(0), garbage, frame(2)}, "002"},
+      {"length 0 in the middle", {frame(0), empty, frame(2)}, "002"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto bytes = Header(uint32_t(c.Records.size()), w, h, 1'000'000);  // one frame per second
+    for (const auto& r : c.Records) Record(bytes, r);
+    const fs::path f = Dir / "loop.vid";
+    WriteBytes(f, bytes);
+    PVid v = video->Add(f.string(), Still(255, 0, 0), true, true);
+    ASSERT_NE(v, nullptr);
+    WaitLoaded(*v);
+    ASSERT_TRUE(v->Play);
+    // Three loops at 100 ticks per second: each change of the picture, as "frame@tick". The thread's
+    // events are delivered at every tick, as the window thread does, once it has refilled its ring.
+    std::string shown, expected;
+    int last = -2;
+    char lastWant = 0;
+    for (int tick = 0; tick < 900; ++tick) {
+      const int64_t taken = v->FrameCount;
+      Step(*v);
+      if (v->FrameCount != taken) PumpUntil([&] { return !v->VideoTh || v->VideoTh->FillCount() == VideoRingFill; });
+      DeliverPostedMessages();
+      const int now = Shown(*v);
+      if (now != last) shown += std::to_string(now) + "@" + std::to_string(tick) + " ";
+      last = now;
+      const char want = c.Pass[size_t(tick / 100 % 3)];
+      if (want != lastWant) expected += std::string(1, want) + "@" + std::to_string(tick) + " ";
+      lastWant = want;
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(TakeRecordedOverlayMessages().empty());
+    video->DeleteObject(v->ID);
+  }
+}
+
+TEST_F(VideoManager, StopsDuringTheDecodeOfAOneFrameVideoNeverEndItsThread) {
+  const int w = 64, h = 36;
+  const fs::path f = Dir / "one.vid";
+  WriteVid(f, w, h, 40000, Numbered(w, h, 1));
+  PVid v = video->Add(f.string(), Still(255, 0, 0), true, true);
+  ASSERT_NE(v, nullptr);
+  WaitLoaded(*v);
+  for (int i = 0; i < 100; ++i) {
+    SCOPED_TRACE(i);
+    video->ControlPlay(false, v->ID);
+    DeliverPostedMessages();
+    ASSERT_NE(v->VideoTh, nullptr);
+    video->ControlPlay(true, v->ID);
+    const int64_t before = v->FrameCount;
+    Step(*v);
+    ASSERT_EQ(v->FrameCount, before + 1);
+    ASSERT_EQ(Shown(*v), 0);
+  }
+  PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_NE(v->VideoTh, nullptr);
+  EXPECT_TRUE(TakeRecordedOverlayMessages().empty());
 }
 
 TEST_F(VideoManager, AVideoStartedWhileLoadingKeepsPlaying) {

@@ -83,9 +83,18 @@ TEST_F(VideoScripts, AQueuedPlayShowsTheVideoAndStopShowsTheStillAgain) {
   ASSERT_NE(d, nullptr);
   PVid v = work->DisplayVideo(*d);
   ASSERT_NE(v, nullptr);
-  // Blank and picture displays, devices and unknown identifiers are left alone.
-  ASSERT_NE(work->CreateDisplay(false, {900, 0, 0}, 0, true, false, false, DisKndBlank, "", "", "", "", 0, 8), nullptr);
-  for (const char* item : {"8:PLAY", "9:PLAY", "0:PLAY"}) Run(item);
+  // A blank display and identifiers of no object are left alone, and so is every other video.
+  PObj blank = work->CreateDisplay(false, {900, 0, 0}, 0, true, false, false, DisKndBlank, "", "", "", "", 0, 8);
+  ASSERT_NE(blank, nullptr);
+  const int64_t start = v->StartTime;
+  for (const char* item : {"8:PLAY", "9:PLAY", "0:PLAY"}) {
+    SCOPED_TRACE(item);
+    Run(item);
+    EXPECT_FALSE(v->Play);
+    EXPECT_EQ(v->StartTime, start);
+    EXPECT_EQ(blank->Dis->_VideoID, 0u);
+    EXPECT_EQ(manager->RecordCount(), 1);
+  }
 
   auto screen = [&] {
     manager->Update();

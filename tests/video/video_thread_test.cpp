@@ -142,30 +142,31 @@ TEST_F(VideoThreads, HostileFilesEndWithOneEndMessage) {
   EXPECT_EQ(win.Events, std::vector<std::string>{"done"});
 }
 
-TEST_F(VideoThreads, BadRecordsAmongGoodOnesAreSkippedOrEndTheVideo) {
+TEST_F(VideoThreads, ARecordWithoutAPictureTakesItsFrameAndPlaybackGoesOn) {
   const int w = 16, h = 16;
   const auto a = Jpeg(Uniform(w, h, LevelOf(0), LevelOf(0), LevelOf(0)), w, h);
   const auto b = Jpeg(Uniform(w, h, LevelOf(1), LevelOf(1), LevelOf(1)), w, h);
   const auto small = Jpeg(Uniform(8, 8, 0, 0, 0), 8, 8);
-  const std::vector<uint8_t> garbage(300, 0x5a);
+  const std::vector<uint8_t> garbage(300, 0x5a), empty;
+  auto file = [&](uint32_t count, std::initializer_list<const std::vector<uint8_t>*> recs) {
+    auto f = Header(count, w, h, 40000);
+    for (auto* r : recs) Record(f, *r);
+    return f;
+  };
   struct Case {
     const char* Name;
     std::vector<uint8_t> Bytes;
+    std::string Pass;  // the frames of one pass: a digit for a picture, "-" for none
   } cases[] = {
-      // A frame that does not decode to the header's size is dropped: only a and b are shown.
-      {"garbage and a small frame between", [&] {
-         auto f = Header(4, w, h, 40000);
-         for (auto* r : {&a, &garbage, &small, &b}) Record(f, *r);
-         return f;
-       }()},
+      {"garbage and a small frame between", file(4, {&a, &garbage, &small, &b}), "0--1"},
+      {"a record of length 0", file(3, {&a, &empty, &b}), "0-1"},
+      {"garbage first", file(3, {&garbage, &a, &b}), "-01"},
       // Count 0 plays to the end of the file; a length word past the end ends the video there.
       {"count 0, a record cut off", [&] {
-         auto f = Header(0, w, h, 40000);
-         Record(f, a);
-         Record(f, b);
+         auto f = file(0, {&a, &b});
          f.insert(f.end(), {0xff, 0x00, 0x00, 0x00, 1});
          return f;
-       }()},
+       }(), "01"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -177,17 +178,42 @@ TEST_F(VideoThreads, BadRecordsAmongGoodOnesAreSkippedOrEndTheVideo) {
     win.Wire(th);
     ASSERT_TRUE(th.Start());
     std::vector<uint8_t> frame;
-    std::vector<int> seen;
-    while (seen.size() < 12) {
+    std::string seen;
+    while (seen.size() < 4 * c.Pass.size()) {
       ASSERT_TRUE(PumpUntil([&] { return th.GetFrame(frame); }));
-      seen.push_back(IndexOfLevel(frame[0]));
+      seen += frame.empty() ? '-' : char('0' + IndexOfLevel(frame[0]));
     }
-    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], int(i % 2)) << i;
-    EXPECT_GE(win.Count("end"), 5);
+    EXPECT_EQ(seen, c.Pass + c.Pass + c.Pass + c.Pass);
+    EXPECT_GE(win.Count("end"), 3);
     th.Terminate();
     ASSERT_TRUE(PumpUntil([&] { return win.Ends == 1; }));
     EXPECT_EQ(win.Result, VideoThTerminated);
   }
+}
+
+TEST_F(VideoThreads, StopsWhileTheOnlyFrameDecodesLeaveTheVideoPlayable) {
+  const int w = 16, h = 16;
+  const fs::path f = Dir / "one.vid";
+  WriteVid(f, w, h, 40000, Numbered(w, h, 1));
+  TVideoTh th(4);
+  th.VideoFile = f.string();
+  // The loop runs on this thread: each of the first decodes is overtaken by a stop, then the frames
+  // are taken as they come.
+  int decodes = 0;
+  std::string seen;
+  std::vector<uint8_t> frame;
+  th.Pace = [&](TVideoThStep step) {
+    if (step == TVideoThStep::FrameDecoded && ++decodes <= 5) th.ResetVideo();
+    if (step == TVideoThStep::RingFull) {
+      while (th.GetFrame(frame)) seen += frame.empty() ? '-' : char('0' + IndexOfLevel(frame[0]));
+      if (seen.size() >= 20) th.Terminate();
+    }
+  };
+  ASSERT_TRUE(th.RunHere());
+  EXPECT_EQ(th.Result(), VideoThTerminated) << th.Why();
+  EXPECT_EQ(seen, std::string(seen.size(), '0'));
+  EXPECT_GE(seen.size(), 20u);
+  EXPECT_EQ(th.FramesDecoded(), uint64_t(decodes - 5));
 }
 
 TEST_F(VideoThreads, StopReleasesAThreadWaitingForTheWindowThread) {
