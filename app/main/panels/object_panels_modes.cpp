@@ -448,10 +448,7 @@ void TObjectPanels::EditWireBtClick() {
   if (!Work) return;
   if (Work->MenuInfo.RefKind == KndPort && Work->MenuInfo.RefData) {
     auto* port = static_cast<PPort>(Work->MenuInfo.RefData);
-    if (port->IsConnected && port->Wire) {
-      ProjectModified.store(true);
-      EditWire(port->Wire->Id);
-    }
+    if (port->IsConnected && port->Wire) EditWire(port->Wire->Id);
   }
   Work->MenuInfo.RefData = nullptr;
 }
