@@ -55,6 +55,37 @@ const TItemDef& Def(TMenuItem Item) { return ItemDefs[static_cast<size_t>(Item)]
 
 bool HasPortData(const TObj* o) { return o && o->Mai && (o->Kind == KndDevice || o->Kind == KndNode); }
 
+// Whether choosing the command changes the project by itself. The Select and Edit commands only
+// select or open a panel to look at the record; a video's play state is not part of the project;
+// the port label and the clamp tell for themselves (a cancelled label, nothing below to clamp onto).
+bool ChangesProject(TMenuItem Item) {
+  switch (Item) {
+    case TMenuItem::SelectFloorBt:
+    case TMenuItem::SelectLightBt:
+    case TMenuItem::SelectDisplayBt:
+    case TMenuItem::SelectFaceBt:
+    case TMenuItem::SelectPortBt:
+    case TMenuItem::EditFloorBt:
+    case TMenuItem::EditDeviceBt:
+    case TMenuItem::EditNodeBt:
+    case TMenuItem::EditLightBt:
+    case TMenuItem::EditDisplayBt:
+    case TMenuItem::EditWireBt:
+    case TMenuItem::VideoPlayBt:
+    case TMenuItem::PortLabelBt:
+    case TMenuItem::ClampToFloorBt:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The height a clamp changes: a floor's top, an object's position.
+double Height(const void* Rec, TKnd Kind) {
+  if (Kind == KndFloor) return static_cast<const TFloor*>(Rec)->Center.Z;
+  return IsObjKind(Kind) ? static_cast<const TObj*>(Rec)->Pos.Z : 0.0;
+}
+
 }  // namespace
 
 const char* MenuItemName(TMenuItem Item) { return Def(Item).Name; }
@@ -258,18 +289,7 @@ void TWorkMenu::Choose(TMenuItem Item) {
   void* rec = FindMenuTarget(*Work, FTarget);
   Work->MenuInfo.RefData = rec;
   Work->MenuInfo.RefKind = rec ? FTarget.Kind : KndNone;
-  // Every command but the Select ones changes the project.
-  switch (Item) {
-    case TMenuItem::SelectFloorBt:
-    case TMenuItem::SelectLightBt:
-    case TMenuItem::SelectDisplayBt:
-    case TMenuItem::SelectFaceBt:
-    case TMenuItem::SelectPortBt:
-      break;
-    default:
-      if (rec) ProjectModified.store(true);
-      break;
-  }
+  if (rec && ChangesProject(Item)) ProjectModified.store(true);
   if (Item == TMenuItem::PortLabelBt) {
     // A dialog: no context is held across its event loop.
     PortLabelBtClick();
@@ -376,7 +396,10 @@ void TWorkMenu::SelectPortBtClick(bool Tick) {
 
 void TWorkMenu::ClampToFloorBtClick() {
   const TMenuInfo& m = Work->MenuInfo;
-  if (m.RefData) Work->PlaceOnLowerObject(m.RefData, m.RefKind);
+  if (!m.RefData) return;
+  const double before = Height(m.RefData, m.RefKind);
+  Work->PlaceOnLowerObject(m.RefData, m.RefKind);
+  if (Height(m.RefData, m.RefKind) != before) ProjectModified.store(true);
 }
 
 void TWorkMenu::ClampToPortBtClick() {
@@ -409,8 +432,14 @@ void TWorkMenu::PortLabelBtClick() {
       InputText("Port label", "Please enter the port label:", QString::fromStdString(p->Name));
   if (Keyboard) Keyboard->SetPauseKey(false);
   // Frames went on while the dialog was open: the port is found again.
-  if (typed && Work)
-    if (auto* port = static_cast<PPort>(FindMenuTarget(*Work, target))) Work->SetPortName(port, CleanPortLabel(*typed));
+  if (typed && Work) {
+    auto* port = static_cast<PPort>(FindMenuTarget(*Work, target));
+    const std::string name = CleanPortLabel(*typed);
+    if (port && port->Name != name) {
+      Work->SetPortName(port, name);
+      ProjectModified.store(true);
+    }
+  }
   FocusView();
 }
 

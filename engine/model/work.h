@@ -177,6 +177,13 @@ class cWork {
   // existing one, nullptr when refused.
   PObj BeginCreateObject(bool UpdateOnly, TKnd Kind, TVertex& Loc, double Radius, uint16_t ObjId,
                          const char* What, uint16_t& Id);
+  // Sets a new or updated object at Loc on the floor FloorId; one that names no floor takes the
+  // floor below it, and so does one that an update moves (its old floor may not be under it now).
+  // Kind and Rad must be set: they say where the search starts.
+  void PlaceObject(PObj Obj, bool IsNew, const TVertex& Loc, uint16_t FloorId);
+  // The floor below the object becomes its floor when it names none, or always when Moved; with
+  // nothing below it keeps what it names.
+  void TakeFloorBelow(PObj Obj, bool Moved);
   // A new object gets its shadow, socket state and picking shape; an updated one leaves the selection
   // and takes its shape, ports, wires and shadow along.
   template <class TShape>

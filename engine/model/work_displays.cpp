@@ -165,15 +165,14 @@ PObj cWork::CreateDisplay(bool UpdateOnly, TVertex Loc, double Ang, bool SelfIll
   if (isNew) obj->Dis = std::make_unique<TDis>();
   obj->Kind = KndDisplay;
   obj->Id = id;
-  obj->Pos = Loc;
   obj->Rad = DisplaySize;
+  PlaceObject(obj, isNew, Loc, FloorId);
   obj->UID = 0;
   obj->TexRot = 0;
   obj->IsSelected = false;
   obj->Del = {};
   obj->Name = ObjName;
   obj->Description = ObjDesc;
-  obj->FloorId = FloorId;
   obj->Color = ExtColorPreset(6);
   obj->Mai.reset();
   obj->Lig.reset();

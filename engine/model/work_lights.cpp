@@ -65,15 +65,14 @@ PObj cWork::CreateLight(bool UpdateOnly, bool Active, int ColorId, TVertex Loc, 
   }
   obj->Kind = KndLight;
   obj->Id = id;
-  obj->Pos = Loc;
   obj->Rad = LightSize;
+  PlaceObject(obj, isNew, Loc, FloorId);
   obj->UID = 0;
   obj->TexRot = 0;
   obj->IsSelected = false;
   obj->Del = {};
   obj->Name.clear();
   obj->Description.clear();
-  obj->FloorId = FloorId;
   obj->Color = ExtColorPresetLight(ColorId);
   obj->Mai.reset();
   obj->Dis.reset();
@@ -166,8 +165,7 @@ void cWork::AttachLight(PObj Obj) {
 
 void cWork::UpdateLight(PObj Obj) {
   if (!Obj || !Obj->Lig) return;
-  if (!FindFloorById(Obj->FloorId))
-    if (PFloor below = FindLowerFloor(Obj, Obj->Kind)) Obj->FloorId = below->Id;
+  TakeFloorBelow(Obj, false);
   const TLig& g = *Obj->Lig;
   const int i = g.Index;
   if (!ValidSlot(i)) return;

@@ -217,15 +217,14 @@ PObj cWork::CreateDevice(bool UpdateOnly, TVertex Loc, int ColId, double Radius,
   if (!isNew) ReleaseDeviceList(obj);  // the old type's texture reference goes with the old list
   obj->Kind = KndDevice;
   obj->Id = id;
-  obj->Pos = Loc;
   obj->Rad = Radius;
+  PlaceObject(obj, isNew, Loc, FloorId);
   obj->UID = UID;
   obj->TexRot = TexRot;
   obj->IsSelected = false;
   obj->Del = {};
   obj->Name = ObjName;
   obj->Description = ObjDesc;
-  obj->FloorId = FloorId;
   obj->Color = ExtColorPreset(ColId);
   obj->Lig.reset();
   obj->Dis.reset();
@@ -252,15 +251,14 @@ PObj cWork::CreateNode(bool UpdateOnly, TVertex Loc, int ColId, double Radius, c
   const bool isNew = !UpdateOnly;
   obj->Kind = KndNode;
   obj->Id = id;
-  obj->Pos = Loc;
   obj->Rad = Radius;
+  PlaceObject(obj, isNew, Loc, FloorId);
   obj->UID = 0;
   obj->TexRot = 0;
   obj->IsSelected = false;
   obj->Del = {};
   obj->Name = ObjLabel;
   obj->Description.clear();
-  obj->FloorId = FloorId;
   obj->ObjDL = NodeDL;
   obj->Color = ExtColorPreset(ColId);
   obj->Mai->Concealable = Concealable;
@@ -272,6 +270,21 @@ PObj cWork::CreateNode(bool UpdateOnly, TVertex Loc, int ColId, double Radius, c
     ObjIndex.Add(obj->Id, obj);
   }
   return obj;
+}
+
+// ---- The floor an object stands on
+
+void cWork::TakeFloorBelow(PObj Obj, bool Moved) {
+  if (!Obj || (!Moved && FindFloorById(Obj->FloorId))) return;
+  if (PFloor below = FindLowerFloor(Obj, Obj->Kind)) Obj->FloorId = below->Id;
+}
+
+void cWork::PlaceObject(PObj Obj, bool IsNew, const TVertex& Loc, uint16_t FloorId) {
+  const TVertex& old = Obj->Pos;
+  const bool moved = !IsNew && (old.X != Loc.X || old.Y != Loc.Y || old.Z != Loc.Z);
+  Obj->Pos = Loc;
+  Obj->FloorId = FloorId;
+  TakeFloorBelow(Obj, moved);
 }
 
 // ---- Picking visibility

@@ -246,6 +246,52 @@ TEST_F(PanelApply, FloorBroadcastMovesWhatStandsOnItOnlyBeyondAHundredth) {
   EXPECT_DOUBLE_EQ(d->Pos.Z, 300);
 }
 
+// Typed coordinates and Apply: the object stands on the floor below, as one placed by a click, and
+// rises with it; an edit that moves it over another floor shows and keeps that floor.
+TEST_F(PanelApply, TypedObjectsStandOnTheFloorBelowAndFollowItAfterAnEdit) {
+  PFloor a = AddFloor({0, 0, 0}, 2000, 2000, "A");
+  PFloor b = AddFloor({5000, 0, 100}, 2000, 2000, "B");
+  struct Case {
+    const char *panel, *prefix, *apply, *label;
+    TKnd kind;
+    const char* lift;  // the height of the typed position above the floor it stands on
+    bool (*edit)(TObjectPanels*, uint16_t);
+  } const cases[] = {
+      {"DevicePanel", "Dev", "ApplyDeviceBt", "DevFloorLabel", KndDevice, "0", [](TObjectPanels* p, uint16_t id) { return p->EditDevice(id); }},
+      {"NodePanel", "Node", "ApplyNodeBt", "NodeFloorLabel", KndNode, "50", [](TObjectPanels* p, uint16_t id) { return p->EditNode(id); }},
+      {"LightPanel", "Light", "ApplyLightBt", "LightFloorLabel", KndLight, "0", [](TObjectPanels* p, uint16_t id) { return p->EditLight(id); }},
+      {"DisplayPanel", "Dis", "ApplyDisplayBt", "DisFloorLabel", KndDisplay, "0", [](TObjectPanels* p, uint16_t id) { return p->EditDisplay(id); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    Open(c.panel);
+    SetPos(c.prefix, "100", "100", c.lift);
+    Click(c.apply);
+    ASSERT_EQ(Objects(c.kind).size(), 1u);
+    PObj o = Objects(c.kind)[0];
+    EXPECT_EQ(o->FloorId, a->Id);
+    const uint16_t id = o->Id;
+
+    // Moved over B in the edit mode: B is its floor now, shown by the panel, and stays so.
+    ASSERT_TRUE(c.edit(panels, id));
+    EXPECT_EQ(Find<QLabel>(c.label)->text(), "A");
+    Edit((std::string(c.prefix) + "XEdit").c_str())->setText("5000");
+    Edit((std::string(c.prefix) + "ZEdit").c_str())->setText(QString::number(100 + std::atof(c.lift)));
+    Click(c.apply);
+    EXPECT_EQ(o->FloorId, b->Id);
+    EXPECT_EQ(Find<QLabel>(c.label)->text(), "B");
+    Click(c.apply);
+    EXPECT_EQ(o->FloorId, b->Id) << "Apply again, unmoved";
+  }
+  // Raising B carries all four.
+  ASSERT_TRUE(panels->EditFloor(b->Id));
+  Edit("FloorZEdit")->setText("400");
+  Click("ApplyFloorBt");
+  for (TKnd k : {KndDevice, KndNode, KndLight, KndDisplay}) {
+    EXPECT_DOUBLE_EQ(Objects(k)[0]->Pos.Z, k == KndNode ? 450 : 400);
+  }
+}
+
 TEST_F(PanelApply, ApplyOutsideItsModesAndForAVanishedObjectChangesNothing) {
   PFloor f = AddFloor({0, 0, 0}, 2000, 2000);
   PObj d = work->CreateDevice(false, {100, 100, 0}, 0, DeviceSize, "D", "", 0, 0, f->Id, 0);
@@ -278,7 +324,9 @@ TEST(NumberText, EitherSeparatorAndOnlyFiniteNumbers) {
     SCOPED_TRACE(c.Text);
     const auto v = ParseNumberText(c.Text);
     ASSERT_EQ(v.has_value(), c.Ok);
-    if (c.Ok) EXPECT_DOUBLE_EQ(*v, c.Value);
+    if (c.Ok) {
+      EXPECT_DOUBLE_EQ(*v, c.Value);
+    }
   }
   EXPECT_EQ(ParseDigitsText("0123", 40000), 123);
   EXPECT_EQ(ParseDigitsText("99999999999999999999", 40000), 40000);

@@ -1,5 +1,6 @@
 // The display panel: the content kind and what it enables, the picture and video pickers, Apply in
-// the create and edit modes, the edit entry, and "Play/Stop video" on a video display.
+// the create and edit modes, the edit entry, "Play/Stop video" on a video display, and the
+// converter button.
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -225,4 +226,39 @@ TEST_F(PanelDisplay, PlayStopVideoTogglesAVideoDisplay) {
   Video = nullptr;
   std::error_code ec;
   fs::remove_all(dir, ec);
+}
+
+// The converter's caption as a user reads it: on one line where the column has room for it, broken
+// into lines where it has not, and never wider than the column.
+TEST_F(PanelDisplay, TheConverterButtonShowsItsWholeCaptionInAnyColumn) {
+  Open("DisplayPanel");
+  auto* bt = Find<QPushButton>("VidConverterBt");
+  EXPECT_EQ(bt->text(), "Convert video to VID format");
+  const int oneLine = bt->fontMetrics().horizontalAdvance(bt->text());
+  const int lineHeight = bt->fontMetrics().height();
+  for (int column : {oneLine + 80, oneLine * 2 / 3}) {
+    SCOPED_TRACE(column);
+    panels->setFixedSize(column, 1500);
+    // The layout passes: the button's width first, then the height its lines need.
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    EXPECT_LE(bt->mapTo(panels, QPoint(bt->width(), 0)).x(), column);
+    // Where the dark text pixels are, inside the button's frame.
+    const QImage img = bt->grab().toImage();
+    int top = img.height(), bottom = -1, left = img.width(), right = -1;
+    for (int y = 3; y < img.height() - 3; ++y)
+      for (int x = 3; x < img.width() - 3; ++x)
+        if (qGray(img.pixel(x, y)) < 100) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(bottom, top) << "no caption drawn";
+    const bool wrapped = bottom - top > lineHeight;
+    EXPECT_EQ(wrapped, column < oneLine);
+    EXPECT_GT(left, 3);
+    EXPECT_LT(right, img.width() - 4) << "the caption is cut at the button's side";
+    EXPECT_GT(top, 3);
+    EXPECT_LT(bottom, img.height() - 4) << "the caption is cut at the button's top or bottom";
+  }
 }

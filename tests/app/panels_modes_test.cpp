@@ -41,8 +41,11 @@ TEST_F(PanelModes, EachPanelEntersItsCreateAndEditModeAndCollapsesBackToNone) {
     auto msgs = TakeRecordedOverlayMessages();
     ASSERT_FALSE(msgs.empty());
     EXPECT_TRUE(IsGreen(msgs.back().Color)) << msgs.back().Text;
-    for (const PanelRow& other : Rows)
-      if (&other != &r) EXPECT_FALSE(PanelNamed(other.Panel)->Expanded()) << other.Panel;
+    for (const PanelRow& other : Rows) {
+      if (&other != &r) {
+        EXPECT_FALSE(PanelNamed(other.Panel)->Expanded()) << other.Panel;
+      }
+    }
 
     // Its pick button interrupts the mode and gives it back.
     if (r.PickButton) {
@@ -61,7 +64,9 @@ TEST_F(PanelModes, EachPanelEntersItsCreateAndEditModeAndCollapsesBackToNone) {
     panels->SetEditMode(edit, 7);
     EXPECT_EQ(work->Act, edit);
     EXPECT_EQ(p->Caption().toStdString(), std::string(r.EditCaption) + "7");
-    if (edit != ActEditLink) EXPECT_EQ(panels->EditedId(edit), 7);
+    if (edit != ActEditLink) {
+      EXPECT_EQ(panels->EditedId(edit), 7);
+    }
     msgs = TakeRecordedOverlayMessages();
     ASSERT_EQ(msgs.size(), 2u);
     EXPECT_EQ(msgs[0].Text, r.EditTitle);
@@ -74,6 +79,7 @@ TEST_F(PanelModes, EachPanelEntersItsCreateAndEditModeAndCollapsesBackToNone) {
     EXPECT_FALSE(p->Expanded());
     EXPECT_EQ(work->Act, ActNone);
     EXPECT_EQ(p->Caption().toStdString(), r.CreateCaption);
+    EXPECT_FALSE(ProjectModified.load()) << "opening, picking and closing changed the project";
   }
 }
 

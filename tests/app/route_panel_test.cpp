@@ -208,7 +208,9 @@ TEST_F(RoutePanelTest, ButtonsFollowTheListAndAddingTakesTheCamera) {
     EXPECT_EQ(w->toolTip().toStdString(), b.Hint);
     EXPECT_EQ(w->isCheckable(), b.Toggle) << b.Name;
     EXPECT_EQ(w->isEnabled(), b.Enabled) << b.Name;
-    if (std::string(b.Name) != "RoutePlay2Bt") EXPECT_EQ(w->isHidden(), b.Hidden) << b.Name;
+    if (std::string(b.Name) != "RoutePlay2Bt") {
+      EXPECT_EQ(w->isHidden(), b.Hidden) << b.Name;
+    }
     EXPECT_FALSE(w->isChecked()) << b.Name;
   }
   const QTreeWidgetItem* header = List()->headerItem();
@@ -315,7 +317,9 @@ TEST_F(RoutePanelTest, TheStopDelayIsAWholeNumberOfMilliseconds) {
       EXPECT_EQ(p->Delay, before);
       EXPECT_FALSE(ProjectModified.load());
       EXPECT_EQ(messages.size(), c.Refused ? 1u : 0u);
-      if (c.Refused) EXPECT_NE(messages[0].Text.find("Stop delay not changed"), std::string::npos);
+      if (c.Refused) {
+        EXPECT_NE(messages[0].Text.find("Stop delay not changed"), std::string::npos);
+      }
     } else {
       EXPECT_EQ(p->Delay, c.Delay);
       EXPECT_EQ(Row(0)[6], std::to_string(c.Delay));
@@ -413,7 +417,7 @@ TEST_F(RoutePanelTest, ExportWritesTheRouteFileAndImportReadsItBack) {
 
   // A damaged file: told, and the route and the list stay as they were.
   const std::vector<std::string> before = Row(1);
-  for (const std::string bytes : {std::string("1\t0\t0\t100\t0\t300\t100\t0\t0\t0\t\r\n2\tabc\t0\t0\t0\t0\t0\t0\t0\t0\t\r\n"),
+  for (const std::string& bytes : {std::string("1\t0\t0\t100\t0\t300\t100\t0\t0\t0\t\r\n2\tabc\t0\t0\t0\t0\t0\t0\t0\t0\t\r\n"),
                                   std::string("\x01\x02garbage\tno\r\n")}) {
     nextFile = Write("bad.rte", bytes);
     ProjectModified.store(false);
@@ -456,6 +460,21 @@ TEST_F(RoutePanelTest, AScriptOpensAsRowsAndIsWrittenBackWithAFinalSemicolon) {
   ASSERT_EQ(objects->topLevelItemCount(), 3);
   EXPECT_EQ(objects->topLevelItem(0)->text(0), "Display");
   EXPECT_EQ(objects->topLevelItem(2)->text(0), "Light");
+  // Their columns; "ID" and "Action" centred in the header as in the rows.
+  struct {
+    QTreeWidget* Table;
+    std::vector<std::string> Captions;
+  } const tables[] = {{actions->ActionListView(), {"Object Type", "ID", "Name", "Action"}},
+                      {objects, {"Object Type", "ID", "Name"}}};
+  for (const auto& t : tables) {
+    for (int c = 0; c < int(t.Captions.size()); ++c) {
+      SCOPED_TRACE(t.Captions[c]);
+      EXPECT_EQ(t.Table->headerItem()->text(c).toStdString(), t.Captions[c]);
+      const bool centred = t.Captions[c] == "ID" || t.Captions[c] == "Action";
+      EXPECT_EQ((t.Table->headerItem()->textAlignment(c) & Qt::AlignHCenter) != 0, centred);
+      EXPECT_EQ((t.Table->topLevelItem(0)->textAlignment(c) & Qt::AlignHCenter) != 0, centred);
+    }
+  }
 
   ProjectModified.store(false);
   actions->BuildActionScript();
@@ -496,13 +515,14 @@ TEST_F(RoutePanelTest, ItemsThePanelCannotShowAreKeptAsWritten) {
   ASSERT_EQ(ActionCount(), 8);
   EXPECT_EQ(ActionRow(0)[0], "Unknown");
   EXPECT_EQ(ActionRow(2), (std::vector<std::string>{"Light", "5", "", "OFF", "0"}));
+  EXPECT_EQ(ActionRow(4), (std::vector<std::string>{"Light", "4464", "", "ON", "0"})) << "70000 names 4464";
   EXPECT_EQ(ActionRow(5)[0], "Device");
   EXPECT_EQ(ActionRow(7), (std::vector<std::string>{"Light", "5", "", "", "0"})) << "no command: switched off";
 
   // An edit rewrites the script; what the panel does not act on stays where it was, as it was.
   SelectObject(5);
   Click("ActionAddBt");
-  EXPECT_EQ(p->Script, "99:ON;abc:x;5:OFF;0:ON;70000:ON;3:ON;++5:ON;5:;5:ON;");
+  EXPECT_EQ(p->Script, "99:ON;abc:x;5:OFF;0:ON;4464:ON;3:ON;++5:ON;5:;5:ON;");
   EXPECT_EQ(ActionRow(8), (std::vector<std::string>{"Light", "5", "", "ON", "0"}))
       << "a lamp added without choosing gets ON at the beginning of the delay";
   // The kept rows may be deleted and moved like any other.
@@ -510,7 +530,27 @@ TEST_F(RoutePanelTest, ItemsThePanelCannotShowAreKeptAsWritten) {
   Click("ActionDeleteBt");
   SelectAction(0);
   Click("ActionMoveDwBt");
-  EXPECT_EQ(p->Script, "5:OFF;abc:x;0:ON;70000:ON;3:ON;++5:ON;5:;5:ON;");
+  EXPECT_EQ(p->Script, "5:OFF;abc:x;0:ON;4464:ON;3:ON;++5:ON;5:;5:ON;");
+}
+
+// The panel lists an item as an action of a lamp exactly when the scene, running the item, switches
+// that lamp.
+TEST_F(RoutePanelTest, ThePanelActsOnAnItemExactlyWhenTheSceneDoes) {
+  PObj lamp = Lamp(5);
+  for (const char* item : {"5:ON", "+5:ON", " 5 :ON", "70000:ON", "65541:ON", "-65531:ON", "+70000:ON", "++5:ON",
+                           "+-5:ON", "65536:ON", "0:ON", "5x:ON", "abc:ON"}) {
+    SCOPED_TRACE(item);
+    route->DeleteAllPoints();
+    panel->ClearRoute();
+    OpenActions(AddPoint({0, 0, 100}, 0, item));
+    ASSERT_EQ(ActionCount(), 1);
+    const bool kept = !actions->ActionListView()->topLevelItem(0)->toolTip(0).isEmpty();
+    const bool listed = !kept && ActionRow(0)[0] == "Light" && ActionRow(0)[1] == "5";
+    work->TurnLight(lamp, false);
+    work->ScriptAdd(item);
+    work->ScriptExecute();
+    EXPECT_EQ(listed, lamp->Lig->Active);
+  }
 }
 
 TEST_F(RoutePanelTest, AddingModifyingMovingAndDeletingActions) {

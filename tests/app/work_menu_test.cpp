@@ -3,6 +3,8 @@
 // editing action runs, and what each command does, also when its record has gone in between.
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include "app/main/work_menu.h"
 #include "engine/view/keyboard.h"
 #include "tests/app/panels_fixture.h"
@@ -181,45 +183,63 @@ TEST_F(WorkMenuTest, TheMenuOpensAfterTheFrameOnlyInTheEditingModeAndWithNoActio
   EXPECT_FALSE(ProjectModified.load());
 }
 
-TEST_F(WorkMenuTest, EveryCommandButTheSelectOnesMarksTheProjectModified) {
+// Looking is not changing: a command marks the project modified only when it changes the scene,
+// and an edit panel opened from the menu and closed without Apply leaves it unmodified too.
+TEST_F(WorkMenuTest, OnlyCommandsThatChangeTheSceneMarkTheProjectModified) {
   struct Case {
     M item;
-    TKnd kind;  // what is clicked: a device, its wired port, a floor, a lamp
+    TKnd kind;  // what is clicked: a floor, a device (standing on the floor or above it), a node, a
+                // lamp, a display or the device's wired port
     bool modifies;
+    double deviceZ = 0;
   } cases[] = {
-      {M::SelectFloorBt, KndFloor, false},  {M::SelectLightBt, KndLight, false},
-      {M::SelectFaceBt, KndDevice, false},  {M::SelectPortBt, KndDevice, false},
-      {M::EditFloorBt, KndFloor, true},     {M::EditDeviceBt, KndDevice, true},
-      {M::EditLightBt, KndLight, true},     {M::EditWireBt, KndPort, true},
-      {M::ClampToFloorBt, KndDevice, true}, {M::ClampToPortBt, KndPort, true},
-      {M::ReversePathBt, KndPort, true},    {M::ExchangePortsBt, KndPort, true},
-      {M::ShowArrowBt, KndPort, true},      {M::DeleteFloorBt, KndFloor, true},
-      {M::DeleteObjBt2, KndLight, true},    {M::DeletePortBt, KndPort, true},
-      {M::DeleteWireBt, KndPort, true},
+      {M::SelectFloorBt, KndFloor, false},   {M::SelectLightBt, KndLight, false},
+      {M::SelectDisplayBt, KndDisplay, false}, {M::SelectFaceBt, KndDevice, false},
+      {M::SelectPortBt, KndDevice, false},   {M::EditFloorBt, KndFloor, false},
+      {M::EditDeviceBt, KndDevice, false},   {M::EditNodeBt, KndNode, false},
+      {M::EditLightBt, KndLight, false},     {M::EditDisplayBt, KndDisplay, false},
+      {M::EditWireBt, KndPort, false},       {M::VideoPlayBt, KndDisplay, false},
+      {M::ClampToFloorBt, KndDevice, false}, {M::ClampToFloorBt, KndDevice, true, 100},
+      {M::ClampToPortBt, KndPort, true},     {M::ReversePathBt, KndPort, true},
+      {M::ExchangePortsBt, KndPort, true},   {M::ShowArrowBt, KndPort, true},
+      {M::DeleteFloorBt, KndFloor, true},    {M::DeleteObjBt2, KndLight, true},
+      {M::DeletePortBt, KndPort, true},      {M::DeleteWireBt, KndPort, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(MenuItemName(c.item));
+    SCOPED_TRACE(std::string(MenuItemName(c.item)) + (c.deviceZ > 0 ? " (above the floor)" : ""));
     work->DestroyProject();
     work->InitProject();
     panels->CollapseAllPanels();
     work->Act = ActNone;
     PFloor floor = AddFloor({0, 0, 0}, 1000, 1000);
-    PObj dev = Device({0, 0, 0});
+    PObj dev = Device({0, 0, c.deviceZ});
     PObj other = Device({300, 0, 0});
+    PObj node = Node({-300, 0, 50});
     PPort p = Port(dev, 3, 12);
     PPort q = Port(other, 4, 12);
     ASSERT_NE(work->CreateWire(false, p, q, 1, 0, false, 0), nullptr);
     PObj lamp = work->CreateLight(false, false, 6, {0, 300, 0}, 250.0, 0.6f, 0, 0);
-    void* rec = c.kind == KndFloor ? static_cast<void*>(floor)
-                : c.kind == KndDevice ? static_cast<void*>(dev)
-                : c.kind == KndLight ? static_cast<void*>(lamp)
-                                      : static_cast<void*>(p);
+    PObj display = work->CreateDisplay(false, {0, -300, 0}, 0, false, false, false, DisKndVideo, "", "", "", "", 0, 0);
+    work->UnHideAll();
+    void* rec = c.kind == KndFloor     ? static_cast<void*>(floor)
+                : c.kind == KndDevice  ? static_cast<void*>(dev)
+                : c.kind == KndNode    ? static_cast<void*>(node)
+                : c.kind == KndLight   ? static_cast<void*>(lamp)
+                : c.kind == KndDisplay ? static_cast<void*>(display)
+                                       : static_cast<void*>(p);
     RightClick(rec, c.kind);
+    ASSERT_NE(std::find_if(menu->Items().begin(), menu->Items().end(),
+                           [&](const TMenuEntry& e) { return e.Item == c.item; }),
+              menu->Items().end())
+        << "not offered";
     ProjectModified.store(false);
     menu->Choose(c.item);
     EXPECT_EQ(ProjectModified.load(), c.modifies);
     EXPECT_EQ(work->MenuInfo.RefData, nullptr) << "the command leaves the menu's record behind";
     EXPECT_TRUE(menu->Items().empty());
+    // An edit panel the command opened closes without Apply: still nothing changed.
+    panels->CollapseAllPanels();
+    EXPECT_EQ(ProjectModified.load(), c.modifies);
   }
 }
 
@@ -249,12 +269,16 @@ TEST_F(WorkMenuTest, PortLabelIsCleanedAndSavedAndCancelKeepsIt) {
   EXPECT_EQ(p->Name, "Line A\u00e9");
   EXPECT_TRUE(ProjectModified.load());
 
-  // Cancel leaves the label as it is.
-  answer.reset();
-  RightClick(p, KndPort);
-  menu->Choose(M::PortLabelBt);
-  EXPECT_EQ(p->Name, "Line A\u00e9");
-  EXPECT_FALSE(keys.PauseKey());
+  // Cancel leaves the label as it is, and so does OK on the same label: nothing changed.
+  for (const std::optional<QString>& same : {std::optional<QString>(), std::optional<QString>(" Line A\u00e9 ")}) {
+    answer = same;
+    RightClick(p, KndPort);
+    ProjectModified.store(false);
+    menu->Choose(M::PortLabelBt);
+    EXPECT_EQ(p->Name, "Line A\u00e9");
+    EXPECT_FALSE(ProjectModified.load());
+    EXPECT_FALSE(keys.PauseKey());
+  }
 
   // The device goes while the dialog is open: nothing is touched.
   answer = QString("new");

@@ -1,6 +1,7 @@
 // Lamps: creation and in-place update with their slot, colours and lists; values from outside
 // limited; the seven slots shared by more lamps (the farthest from the camera gives way); clicks,
-// moves and deletion; shadows that follow whether any lamp is on; the light a lamp gives.
+// moves and deletion; shadows that follow whether any lamp is on; the light a lamp gives; a low lamp
+// as it is seen.
 #include <cmath>
 #include <limits>
 #include <string>
@@ -307,6 +308,46 @@ TEST_F(LightTest, ShadowsVanishWithinTenTicksOfTheLastLampGoingOff) {
   Ticks(10);
   EXPECT_FALSE(work->NoShadow.load());
   EXPECT_NEAR(shadowLuma(), lit, 3);
+}
+
+// Seen from the side, a lamp lower than 25 shows its shade and bulb but no post (its post has no
+// stacks), where a taller one shows its post below the shade.
+TEST_F(LightTest, ALampUnder25HighShowsItsShadeAndBulbButNoPost) {
+  Lamp({-30, 0, 0}, false, 24);
+  Lamp({30, 0, 0}, false, 50);
+  // Looking along +Y from in front, X -60..60 and Z -10..110 across the view, lit from the viewer.
+  Clear(0, 0, 1);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-60, 60, -10, 110, 1, 5000);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(0, -2000, 0, 0, 0, 0, 0, 0, 1);
+  const float fromViewer[4] = {0, -1, 0.3f, 0};
+  glLightfv(GL_LIGHT0, GL_POSITION, fromViewer);
+  work->Draw();
+  ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  SavePicture("low_lamp");
+  // Whether the lamp covers the scene point (x, z) or the blue background shows there.
+  auto lamp = [&](double x, double z) {
+    const auto p = gl.At(static_cast<int>(std::lround((x + 60) / 120 * kW)),
+                         static_cast<int>(std::lround((z + 10) / 120 * kH)));
+    return !(p.B > 200 && p.R < 60 && p.G < 60);
+  };
+  struct Case {
+    const char* what;
+    double x, z;
+    bool covered;
+  } const cases[] = {
+      {"low lamp: no post between the ground and the shade", -30, 2, false},
+      {"low lamp: the shade, wider than the bulb, at 4 to 8", -30 + 10.5, 6, true},
+      {"low lamp: the bulb around 24", -30, 24, true},
+      {"low lamp: nothing above the bulb", -30, 50, false},
+      {"tall lamp: its post below the shade", 30, 15, true},
+      {"tall lamp: the shade at 30 to 34", 30 + 10.5, 32, true},
+      {"tall lamp: the bulb around 50", 30, 50, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lamp(c.x, c.z), c.covered) << c.what;
 }
 
 TEST_F(LightTest, ALampLightsTheFloorWhenTheCameraLightIsOff) {

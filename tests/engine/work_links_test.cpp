@@ -56,11 +56,22 @@ TEST_F(LinkTest, CreateRefusesSameObjectsAndUnknownIdsAndKeepsGivenOnes) {
   EXPECT_EQ(l->ObjId1, 7);
   EXPECT_EQ(l->Color.Id, 4);
 
-  // Without a project nothing is made.
+  // Without a project nothing is made; collecting finds nothing to drop and says nothing; deleting
+  // the selection's link says in red that there is no selected pair.
   work->DestroyProject();
+  TakeRecordedOverlayMessages();
   EXPECT_EQ(work->CreateLink(false, 1, 2, 0, 0, 0), nullptr);
   work->DelGarbageLinks();
+  EXPECT_EQ(work->LinkList, nullptr);
+  EXPECT_TRUE(TakeRecordedOverlayMessages().empty());
   work->FindAndDeleteLink();
+  const auto told = TakeRecordedOverlayMessages();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].Text, "Please select two objects and try it again.");
+  EXPECT_EQ(told[0].Color.R, 1.0f);
+  EXPECT_EQ(told[0].Color.G, 0.2f);
+  EXPECT_EQ(told[0].Color.B, 0.2f);
+  EXPECT_EQ(work->LinkList, nullptr);
 }
 
 TEST_F(LinkTest, TheSelectedPairIsRestyledAndDeletedInEitherStoredOrder) {

@@ -1,5 +1,6 @@
 // Devices and nodes: creation, update in place, look-up, deletion with everything that refers to
 // them, the shared type textures, and picking them through the real mouse ray.
+#include <functional>
 #include <vector>
 
 #include "engine/gl/texture_files.h"
@@ -59,6 +60,55 @@ TEST_F(ObjectsTest, DeviceAndNodeCreationFillsTheRecordShapeAndShadow) {
   EXPECT_EQ(layer.Count(), solids);
   EXPECT_DOUBLE_EQ(layer.FindObjByRefData(d)->Detection.Prism()->Planes[2].Points[0].X, 300 - DeviceSize);
   EXPECT_DOUBLE_EQ(d->Shadow->Pos.X, 300);
+}
+
+// Made from typed coordinates (no floor named), an object of any kind stands on the floor below it
+// and rises with that floor; an edit that moves it over another floor puts it on that one.
+TEST_F(ObjectsTest, EveryKindTakesTheFloorBelowWhenNoneIsNamedAndAfterAMove) {
+  PFloor a = MakeFloor({0, 0, 0}, 1000, 1000, 0, 6, "A");
+  PFloor b = MakeFloor({3000, 0, 200}, 1000, 1000, 0, 6, "B");
+  using TMake = std::function<PObj(bool update, const TVertex& at, uint16_t floor, uint16_t id)>;
+  struct Case {
+    const char* what;
+    double lift;  // the position's height above the floor it stands on
+    TMake make;
+  } const cases[] = {
+      {"device", 0,
+       [&](bool u, const TVertex& at, uint16_t f, uint16_t id) {
+         return work->CreateDevice(u, at, 0, DeviceSize, "", "", 0, 0, f, id);
+       }},
+      {"node", NodeSize,
+       [&](bool u, const TVertex& at, uint16_t f, uint16_t id) {
+         return work->CreateNode(u, at, 0, NodeSize, "", false, f, id);
+       }},
+      {"lamp", 0,
+       [&](bool u, const TVertex& at, uint16_t f, uint16_t id) {
+         return work->CreateLight(u, false, 6, at, 100, 0.6f, f, id);
+       }},
+      {"display", 0,
+       [&](bool u, const TVertex& at, uint16_t f, uint16_t id) {
+         return work->CreateDisplay(u, at, 0, false, false, false, DisKndBlank, "", "", "", "", f, id);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TVertex onA{100, 100, a->Center.Z + c.lift};
+    PObj o = c.make(false, onA, 0, 0);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->FloorId, a->Id);
+    // Raising the floor carries it along.
+    const double was = o->Pos.Z;
+    ASSERT_TRUE(FloorResultOk(work->ChangeFloor(a->Id, {0, 0, a->Center.Z + 50}, 1000, 1000, 0, 6, "A", "", true)));
+    EXPECT_DOUBLE_EQ(o->Pos.Z, was + 50);
+
+    // An edit that moves it over B, the panel still naming its old floor, puts it on B.
+    EXPECT_EQ(c.make(true, {3100, 0, b->Center.Z + c.lift}, a->Id, o->Id), o);
+    EXPECT_EQ(o->FloorId, b->Id);
+    // A floor named at creation is kept, as a project file names it.
+    PObj named = c.make(false, onA, b->Id, 0);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->FloorId, b->Id);
+  }
 }
 
 TEST_F(ObjectsTest, UpdateInPlaceRefusesAnUnknownIdOrAnotherKind) {

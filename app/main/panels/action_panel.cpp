@@ -35,6 +35,11 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 const TObj* FindSceneObject(uint16_t Id) { return Work ? Work->FindObjectById(Id) : nullptr; }
 
+// The "ID" and "Action" columns are centred, in their headers as in their cells.
+constexpr int IdColumn = 1;
+constexpr int ActionColumn = 3;
+constexpr Qt::Alignment Centred = Qt::AlignHCenter | Qt::AlignVCenter;
+
 QTreeWidget* MakeTable(QWidget* parent, const char* name, const QStringList& columns) {
   auto* t = new QTreeWidget(parent);
   t->setObjectName(name);
@@ -50,6 +55,8 @@ QTreeWidget* MakeTable(QWidget* parent, const char* name, const QStringList& col
   t->header()->setStretchLastSection(false);
   t->setCursor(Qt::ArrowCursor);
   for (int c = 0; c < columns.size(); ++c) t->setColumnWidth(c, 80);
+  for (int c : {IdColumn, ActionColumn})
+    if (c < columns.size()) t->headerItem()->setTextAlignment(c, Centred);
   return t;
 }
 
@@ -185,8 +192,8 @@ void TActionPanel::ShowRow(QTreeWidgetItem* Item, const TActionRow& Row) {
   Item->setText(2, Q(Row.Name));
   Item->setText(3, Q(Row.Action));
   Item->setText(MomentColumn, Row.AtDelayEnd ? "1" : "0");
-  Item->setTextAlignment(1, Qt::AlignHCenter | Qt::AlignVCenter);
-  Item->setTextAlignment(3, Qt::AlignHCenter | Qt::AlignVCenter);
+  Item->setTextAlignment(IdColumn, Centred);
+  Item->setTextAlignment(ActionColumn, Centred);
   Item->setData(0, ObjIdRole, Row.ObjId);
   Item->setData(0, KindRole, static_cast<int>(Row.Kind));
   Item->setData(0, KeptRole, Row.Kept);
@@ -298,7 +305,7 @@ void TActionPanel::FillObjects() {
     FObjects->clear();
     for (const TObjEntry& e : now) {
       auto* it = new QTreeWidgetItem(FObjects, QStringList{ObjectCaption(e.Kind), QString::number(e.Id), Q(e.Name)});
-      it->setTextAlignment(1, Qt::AlignHCenter | Qt::AlignVCenter);
+      it->setTextAlignment(IdColumn, Centred);
       it->setData(0, ObjIdRole, e.Id);
       it->setData(0, KindRole, static_cast<int>(e.Kind));
     }

@@ -1,7 +1,5 @@
 #include "app/main/panels/action_rows.h"
 
-#include <optional>
-
 #include "engine/model/action_script.h"
 
 const char* ObjectCaption(TKnd Kind) {
@@ -22,8 +20,8 @@ bool Actionable(const TObj* Obj) {
 
 TActionRow MakeKept(const std::string& Item, const TScriptItem& Body, bool AtDelayEnd, const TFindObject& FindObject) {
   TActionRow r;
-  const std::optional<int32_t> v = ParseScriptInteger(Body.IdText);
-  const TObj* obj = v && *v > 0 && *v <= 0xFFFF && FindObject ? FindObject(static_cast<uint16_t>(*v)) : nullptr;
+  const uint16_t id = ScriptObjectId(Body.IdText);
+  const TObj* obj = id != 0 && FindObject ? FindObject(id) : nullptr;
   r.Caption = obj ? ObjectCaption(obj->Kind) : "Unknown";
   r.IdText = Body.IdText;
   if (obj) r.Name = obj->Name;
@@ -54,11 +52,11 @@ std::vector<TActionRow> ParseActionRows(const std::string& Script, const TFindOb
     const bool atEnd = item[0] == '+';
     const TScriptItem body = SplitScriptItem(atEnd ? item.substr(1) : item);
     // Understood only when the panel and the scene read the same object from it: "++7" reads as 7
-    // after the moment's "+", but the scene finds no number in it.
-    const std::optional<int32_t> v = ParseScriptInteger(body.IdText);
+    // after the moment's "+", but the scene finds no number in it. Both keep the low 16 bits of the
+    // number, so "70000" names object 4464 for both.
+    const uint16_t id = ScriptObjectId(body.IdText);
     const uint16_t sceneId = ScriptObjectId(SplitScriptItem(TrimBlanks(item)).IdText);
-    const TObj* obj = nullptr;
-    if (v && *v > 0 && *v <= 0xFFFF && sceneId == *v && FindObject) obj = FindObject(sceneId);
+    const TObj* obj = id != 0 && id == sceneId && FindObject ? FindObject(id) : nullptr;
     if (Actionable(obj)) rows.push_back(ObjectRow(*obj, UpperAscii(body.Command), atEnd));
     else rows.push_back(MakeKept(item, body, atEnd, FindObject));
   }

@@ -2,10 +2,10 @@
 // The rows of the action panel: a way point's script as a table of object, command and moment, and
 // the script written back from the table. No Qt: the panel shows the rows, this decides them.
 //
-// An item the panel understands names a lamp or a display of the scene by a plain identifier
-// (1..65535, as the scene reads it). Any other item (an unknown object, a device, an identifier
-// that is no number or out of range) becomes a kept row: shown, and written back exactly as it was,
-// so editing a script never drops what the panel cannot show.
+// An item the panel understands names a lamp or a display of the scene the way the scene reads it:
+// the low 16 bits of its number ("70000" is object 4464). Any other item (an unknown object, a
+// device, an identifier that is no number or 0) becomes a kept row: shown, and written back exactly
+// as it was, so editing a script never drops what the panel cannot show.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -9,9 +9,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QSlider>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/main/panels/category_panel.h"
 #include "app/main/panels/dev_type_picker.h"
@@ -55,6 +60,59 @@ QLabel* SmallLabel(const QString& text, QWidget* parent) {
   return l;
 }
 
+// A push button whose caption breaks between words when the column is too narrow for it in one
+// line; text() stays the whole caption (for the accessibility interface too).
+class TWrapButton : public QPushButton {
+ public:
+  TWrapButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+  // One line wide, as tall as the lines its present width needs.
+  QSize sizeHint() const override {
+    return {LabelSize(text()).width(), LabelSize(Lines(width() - Padding)).height()};
+  }
+  // As narrow as its longest word.
+  QSize minimumSizeHint() const override {
+    int w = 0;
+    for (const QString& word : text().split(' ')) w = std::max(w, fontMetrics().horizontalAdvance(word));
+    return {w + Padding, sizeHint().height()};
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QPushButton::resizeEvent(e);
+    // Another width may need another number of lines: the layout asks for the height again.
+    if (e->size().width() != e->oldSize().width()) updateGeometry();
+  }
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text = Lines(width() - Padding);
+    p.drawControl(QStyle::CE_PushButton, opt);
+  }
+
+ private:
+  static constexpr int Padding = 16;
+  // The caption broken into lines no wider than `room`, a word too long for it on a line of its own.
+  QString Lines(int room) const {
+    QStringList lines;
+    for (const QString& word : text().split(' ')) {
+      if (!lines.isEmpty() && fontMetrics().horizontalAdvance(lines.last() + ' ' + word) <= room)
+        lines.last() += ' ' + word;
+      else
+        lines.append(word);
+    }
+    return lines.join('\n');
+  }
+  QSize LabelSize(const QString& lines) const {
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QSize text = fontMetrics().size(Qt::TextShowMnemonic, lines);
+    return style()->sizeFromContents(QStyle::CT_PushButton, &opt, text, this);
+  }
+};
+
 }  // namespace
 
 TObjectPanels::TObjectPanels(QWidget* parent, QOpenGLWidget* view, QWidget* pickerHost)
@@ -92,7 +150,7 @@ void TObjectPanels::FitToColumn() {
     c->setMinimumContentsLength(4);
   }
   for (QPushButton* b : findChildren<QPushButton*>())
-    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+    if (b != VidConverterBt) b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
 }
 
 TCategoryPanel* TObjectPanels::AddPanel(const char* name, TAct createMode, const char* createCaption,
@@ -411,13 +469,15 @@ void TObjectPanels::BuildDisplayPanel() {
   p->BodyLayout()->addWidget(DisSelfIllumCheck);
   auto* row = new QHBoxLayout();
   DisplayPickPosBt = AddPickButton(p, "DisplayPickPosBt");
-  VidConverterBt = AddApplyButton(p, "VidConverterBt", "Converter");
   ApplyDisplayBt = AddApplyButton(p, "ApplyDisplayBt");
   row->addWidget(DisplayPickPosBt);
-  row->addWidget(VidConverterBt);
   row->addStretch(1);
   row->addWidget(ApplyDisplayBt);
   p->BodyLayout()->addLayout(row);
+  // The converter's long caption has a row of its own.
+  VidConverterBt = new TWrapButton("Convert video to VID format", p->Body());
+  VidConverterBt->setObjectName("VidConverterBt");
+  p->BodyLayout()->addWidget(VidConverterBt);
   ConnectDisplayPanel();
 }
 

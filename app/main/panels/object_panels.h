@@ -144,7 +144,8 @@ class TObjectPanels : public QWidget {
   void PanelCollapse();
   void ClosePicker();
   void SetFloorLabel(QLabel* label, uint16_t floorId, const std::string& floorName);
-  void SetFloorLabelFromId(QLabel* label, uint16_t floorId);
+  // The floor label and floor of the mode's panel show the object's floor.
+  void ShowObjectFloor(TAct mode, const TObj& o);
   void ShowDevType(uint32_t uid);
   // The panel's X, Y, Z as numbers; a field that holds no number is marked and reported in red, and
   // nothing is returned.

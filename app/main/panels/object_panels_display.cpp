@@ -92,10 +92,11 @@ void TObjectPanels::ApplyDisplayBtClick() {
     }
   }
   // The scene reports a picture it cannot read and then changes nothing.
-  Work->CreateDisplay(edit, *loc, *angle, DisSelfIllumCheck->isChecked(), DisAutoPlayCheck->isChecked(),
-                      DisLoopPlayCheck->isChecked(), static_cast<TDisKnd>(KindOf(DisKindCombo)), Text(DisNameEdit),
-                      Text(DisDescEdit), Text(DisVideoEdit), Text(DisPictureEdit), FDisFloor,
-                      edit ? FEditDisplayId : 0);
+  PObj obj = Work->CreateDisplay(edit, *loc, *angle, DisSelfIllumCheck->isChecked(), DisAutoPlayCheck->isChecked(),
+                                 DisLoopPlayCheck->isChecked(), static_cast<TDisKnd>(KindOf(DisKindCombo)),
+                                 Text(DisNameEdit), Text(DisDescEdit), Text(DisVideoEdit), Text(DisPictureEdit),
+                                 FDisFloor, edit ? FEditDisplayId : 0);
+  if (edit && obj) ShowObjectFloor(ActEditDisplay, *obj);
 }
 
 void TObjectPanels::EditDisplayBtClick() {
@@ -114,8 +115,7 @@ bool TObjectPanels::EditDisplay(uint16_t Id) {
   o = Work->FindObjectById(Id);
   if (!o || !o->Dis) return false;
   FEditDisplayId = Id;
-  SetFloorLabelFromId(DisFloorLabel, o->FloorId);
-  FDisFloor = Work->FindFloorById(o->FloorId) ? o->FloorId : 0;
+  ShowObjectFloor(ActEditDisplay, *o);
   ShowPosition(DisPos, o->Pos);
   DisNameEdit->setText(QString::fromStdString(o->Name));
   DisDescEdit->setText(QString::fromStdString(o->Description));

@@ -82,8 +82,9 @@ void TObjectPanels::ApplyLightBtClick() {
     }
     if (FLightLoaded.Id == FEditLightId && FLightLoaded.Level == level) intensity = FLightLoaded.Intensity;
   }
-  Work->CreateLight(edit, LightActiveCheck->isChecked(), ComboIndex(LightColorCombo), *loc, *height, intensity,
-                    FLightFloor, edit ? FEditLightId : 0);
+  PObj obj = Work->CreateLight(edit, LightActiveCheck->isChecked(), ComboIndex(LightColorCombo), *loc, *height,
+                               intensity, FLightFloor, edit ? FEditLightId : 0);
+  if (edit && obj) ShowObjectFloor(ActEditLight, *obj);
 }
 
 void TObjectPanels::EditLightBtClick() {
@@ -103,8 +104,7 @@ bool TObjectPanels::EditLight(uint16_t Id) {
   o = Work->FindObjectById(Id);
   if (!o || !o->Lig) return false;
   FEditLightId = Id;
-  SetFloorLabelFromId(LightFloorLabel, o->FloorId);
-  FLightFloor = Work->FindFloorById(o->FloorId) ? o->FloorId : 0;
+  ShowObjectFloor(ActEditLight, *o);
   ShowPosition(LightPos, o->Pos);
   LightHeightEdit->SetValue(o->Lig->Height, QString::fromStdString(RoundToText(o->Lig->Height)));
   LightActiveCheck->setChecked(o->Lig->Active);

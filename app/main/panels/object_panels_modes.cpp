@@ -372,8 +372,10 @@ void TObjectPanels::ApplyDeviceBtClick() {
     }
     rad = obj->Rad;  // a device keeps its own size
   }
-  Work->CreateDevice(edit, *loc, ComboIndex(DevColorCombo), rad, Text(DevNameEdit), Text(DevDescEdit), FDevUID,
-                     static_cast<uint8_t>(ComboIndex(DevTexRotCombo)), FDevFloor, edit ? FEditDeviceId : 0);
+  PObj obj = Work->CreateDevice(edit, *loc, ComboIndex(DevColorCombo), rad, Text(DevNameEdit), Text(DevDescEdit),
+                                FDevUID, static_cast<uint8_t>(ComboIndex(DevTexRotCombo)), FDevFloor,
+                                edit ? FEditDeviceId : 0);
+  if (edit && obj) ShowObjectFloor(ActEditDevice, *obj);
 }
 
 void TObjectPanels::ApplyNodeBtClick() {
@@ -395,8 +397,9 @@ void TObjectPanels::ApplyNodeBtClick() {
     }
     rad = obj->Rad;  // a node keeps its own size
   }
-  Work->CreateNode(edit, *loc, ComboIndex(NodeColorCombo), rad, Text(NodeLabelEdit), NodeConcealableCheck->isChecked(),
-                   FNodeFloor, edit ? FEditNodeId : 0);
+  PObj obj = Work->CreateNode(edit, *loc, ComboIndex(NodeColorCombo), rad, Text(NodeLabelEdit),
+                              NodeConcealableCheck->isChecked(), FNodeFloor, edit ? FEditNodeId : 0);
+  if (edit && obj) ShowObjectFloor(ActEditNode, *obj);
 }
 
 void TObjectPanels::ApplyWireBtClick() {
@@ -445,10 +448,7 @@ void TObjectPanels::EditWireBtClick() {
   if (!Work) return;
   if (Work->MenuInfo.RefKind == KndPort && Work->MenuInfo.RefData) {
     auto* port = static_cast<PPort>(Work->MenuInfo.RefData);
-    if (port->IsConnected && port->Wire) {
-      ProjectModified.store(true);
-      EditWire(port->Wire->Id);
-    }
+    if (port->IsConnected && port->Wire) EditWire(port->Wire->Id);
   }
   Work->MenuInfo.RefData = nullptr;
 }
@@ -496,8 +496,7 @@ bool TObjectPanels::EditDevice(uint16_t Id) {
   o = Work->FindObjectById(Id);
   if (!o) return false;
   FEditDeviceId = Id;
-  SetFloorLabelFromId(DevFloorLabel, o->FloorId);
-  FDevFloor = Work->FindFloorById(o->FloorId) ? o->FloorId : 0;
+  ShowObjectFloor(ActEditDevice, *o);
   ShowPosition(DevPos, o->Pos);
   // The device keeps its type even when no loaded library has it; the picture says it is unknown.
   FDevUID = o->UID;
@@ -518,8 +517,7 @@ bool TObjectPanels::EditNode(uint16_t Id) {
   o = Work->FindObjectById(Id);
   if (!o || !o->Mai) return false;
   FEditNodeId = Id;
-  SetFloorLabelFromId(NodeFloorLabel, o->FloorId);
-  FNodeFloor = Work->FindFloorById(o->FloorId) ? o->FloorId : 0;
+  ShowObjectFloor(ActEditNode, *o);
   ShowPosition(NodePos, o->Pos);
   NodeLabelEdit->setText(QString::fromStdString(o->Name));
   NodeConcealableCheck->setChecked(o->Mai->Concealable);
@@ -534,7 +532,11 @@ void TObjectPanels::SetFloorLabel(QLabel* label, uint16_t floorId, const std::st
   else label->setText(floorName.empty() ? QString("<no name>") : QString::fromStdString(floorName));
 }
 
-void TObjectPanels::SetFloorLabelFromId(QLabel* label, uint16_t floorId) {
-  PFloor f = Work ? Work->FindFloorById(floorId) : nullptr;
-  SetFloorLabel(label, f ? floorId : 0, f ? f->Name : std::string());
+void TObjectPanels::ShowObjectFloor(TAct mode, const TObj& o) {
+  QLabel* label = FloorLabelOf(mode);
+  uint16_t* floor = FloorOf(mode);
+  if (!label || !floor) return;
+  PFloor f = Work ? Work->FindFloorById(o.FloorId) : nullptr;
+  *floor = f ? o.FloorId : 0;
+  SetFloorLabel(label, *floor, f ? f->Name : std::string());
 }
