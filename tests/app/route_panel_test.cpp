@@ -208,7 +208,9 @@ TEST_F(RoutePanelTest, ButtonsFollowTheListAndAddingTakesTheCamera) {
     EXPECT_EQ(w->toolTip().toStdString(), b.Hint);
     EXPECT_EQ(w->isCheckable(), b.Toggle) << b.Name;
     EXPECT_EQ(w->isEnabled(), b.Enabled) << b.Name;
-    if (std::string(b.Name) != "RoutePlay2Bt") EXPECT_EQ(w->isHidden(), b.Hidden) << b.Name;
+    if (std::string(b.Name) != "RoutePlay2Bt") {
+      EXPECT_EQ(w->isHidden(), b.Hidden) << b.Name;
+    }
     EXPECT_FALSE(w->isChecked()) << b.Name;
   }
   const QTreeWidgetItem* header = List()->headerItem();
@@ -315,7 +317,9 @@ TEST_F(RoutePanelTest, TheStopDelayIsAWholeNumberOfMilliseconds) {
       EXPECT_EQ(p->Delay, before);
       EXPECT_FALSE(ProjectModified.load());
       EXPECT_EQ(messages.size(), c.Refused ? 1u : 0u);
-      if (c.Refused) EXPECT_NE(messages[0].Text.find("Stop delay not changed"), std::string::npos);
+      if (c.Refused) {
+        EXPECT_NE(messages[0].Text.find("Stop delay not changed"), std::string::npos);
+      }
     } else {
       EXPECT_EQ(p->Delay, c.Delay);
       EXPECT_EQ(Row(0)[6], std::to_string(c.Delay));
@@ -413,7 +417,7 @@ TEST_F(RoutePanelTest, ExportWritesTheRouteFileAndImportReadsItBack) {
 
   // A damaged file: told, and the route and the list stay as they were.
   const std::vector<std::string> before = Row(1);
-  for (const std::string bytes : {std::string("1\t0\t0\t100\t0\t300\t100\t0\t0\t0\t\r\n2\tabc\t0\t0\t0\t0\t0\t0\t0\t0\t\r\n"),
+  for (const std::string& bytes : {std::string("1\t0\t0\t100\t0\t300\t100\t0\t0\t0\t\r\n2\tabc\t0\t0\t0\t0\t0\t0\t0\t0\t\r\n"),
                                   std::string("\x01\x02garbage\tno\r\n")}) {
     nextFile = Write("bad.rte", bytes);
     ProjectModified.store(false);
@@ -444,7 +448,9 @@ TEST_F(RoutePanelTest, AScriptOpensAsRowsAndIsWrittenBackWithAFinalSemicolon) {
   Display(7, "Lobby");
   Display(8, "Hall");
   PPnt p = AddPoint({0, 0, 100}, 1000, "5:on;;+7:PLAY;8:STOP");
-  AddPoint({100, 0, 100});
+  PPnt q = AddPoint({100, 0, 100}, 0, "5:OFF; \t");
+  OpenActions(q);
+  EXPECT_EQ(ActionCount(), 1) << "blanks after the last \";\" make no row";
   OpenActions(p);
   EXPECT_TRUE(Keyboard->PauseKey()) << "typing in the panel never moves the camera";
   ASSERT_EQ(ActionCount(), 3) << "two \";\" in a row make no empty row";
