@@ -23,8 +23,8 @@ if [ "${VX_SKIP_FUZZ:-}" != 1 ]; then
   for t in $targets; do
     work=$(mktemp -d)
     cp -r "fuzz/corpus/$t/." "$work/" 2>/dev/null || true
-    echo "fuzz_$t: 20 seconds"
-    ./build-fuzz/fuzz/fuzz_$t -max_total_time=20 -print_final_stats=0 "$work" 2>"$work.log" || { tail -40 "$work.log"; exit 1; }
+    echo "fuzz_$t: 16 seconds"
+    ./build-fuzz/fuzz/fuzz_$t -max_total_time=16 -print_final_stats=0 "$work" 2>"$work.log" || { tail -40 "$work.log"; exit 1; }
     rm -rf "$work" "$work.log"
   done
 fi

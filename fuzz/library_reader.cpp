@@ -1,13 +1,41 @@
-// Feeds arbitrary bytes to the device-type library reader: inflating, XML, identifiers, pictures;
-// what it reads must write back into a file that reads again.
+// Feeds arbitrary bytes to the device-type library reader, both as a file (inflating, XML,
+// identifiers, pictures) and as the XML inside one, so that changes to the text reach the parser
+// past the stream's checksum. What it reads must write back into a file that reads again.
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/library/library_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TLibXml lib;
-  if (ParseLibraryBytes(data, size, lib, size_t{4} << 20) != TLibReadStatus::Ok) return 0;
+namespace {
+constexpr size_t MaxXml = size_t{4} << 20;
+
+// A zlib stream of stored blocks around the bytes: what a file holds, without the cost of deflating
+// (a deflater's buffers would slow every run down a hundredfold).
+std::vector<uint8_t> StoredStream(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> z = {0x78, 0x01};
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(size - at, 65535);
+    z.push_back(at + n == size ? 1 : 0);
+    z.insert(z.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+    z.insert(z.end(), data + at, data + at + n);
+    at += n;
+  } while (at < size);
+  const uLong check = adler32(adler32(0, nullptr, 0), data, uInt(size));
+  z.insert(z.end(), {uint8_t(check >> 24), uint8_t(check >> 16), uint8_t(check >> 8), uint8_t(check)});
+  return z;
+}
+
+TLibReadStatus ParseXmlText(const uint8_t* data, size_t size, TLibXml& out) {
+  const std::vector<uint8_t> z = StoredStream(data, size);
+  return ParseLibraryBytes(z.data(), z.size(), out, MaxXml);
+}
+void RoundTrip(const TLibXml& lib) {
   uint16_t id = 0;
   ParseLibraryId(lib.IdText, id);
   TLibWriteDoc doc;
@@ -30,9 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     doc.Types.push_back(std::move(w));
   }
-  const std::vector<uint8_t> bytes = LibraryFileBytes(doc);
+  const std::string text = LibraryXmlText(doc);
   TLibXml back;
-  if (ParseLibraryBytes(bytes.data(), bytes.size(), back) != TLibReadStatus::Ok) __builtin_trap();
+  if (ParseXmlText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), back) != TLibReadStatus::Ok)
+    __builtin_trap();
   if (back.Types.size() != lib.Types.size() || back.Groups.size() != lib.Groups.size()) __builtin_trap();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TLibXml lib;
+  if (ParseLibraryBytes(data, size, lib, MaxXml) == TLibReadStatus::Ok) RoundTrip(lib);
+  TLibXml fromXml;
+  const TLibReadStatus s = ParseXmlText(data, size, fromXml);
+  if (s == TLibReadStatus::NoInflate && size <= MaxXml) __builtin_trap();  // a stream just made inflates
+  if (s == TLibReadStatus::Ok) RoundTrip(fromXml);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/input_file.h"
+#include "engine/gl/texture_files.h"
 
 namespace {
 
@@ -213,6 +214,7 @@ bool DecodeVidFrame(void* Handle, const uint8_t* Jpeg, size_t Size, uint32_t Wid
   if (tjDecompressHeader3(tj, Jpeg, static_cast<unsigned long>(Size), &w, &h, &subsamp, &colorspace) != 0)
     return false;
   if (w != static_cast<int>(Width) || h != static_cast<int>(Height)) return false;
+  if (!JpegCanHoldPixels(Jpeg, Size, w, h)) return false;
   // Stored rows in order, blue-first: the picture bottom row first in red, green, blue.
   return tjDecompress2(tj, Jpeg, static_cast<unsigned long>(Size), Rgb, w, 0, h, TJPF_BGR,
                        TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) == 0;

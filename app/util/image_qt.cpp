@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "base/base64.h"
@@ -75,9 +76,37 @@ std::vector<uint8_t> EncodePng(const QImage& img) {
   return std::vector<uint8_t>(data.begin(), data.end());
 }
 
+namespace {
+// Whether PNG bytes can hold the rows their header declares. Deflate packs at most 1032 bytes into
+// one, so a file shorter than its filtered rows / 1032 is cut off or forged, and is refused before
+// Qt takes memory for its pixels. Bytes without a PNG header pass: the decoder refuses them.
+bool PngCanHoldRows(const std::vector<uint8_t>& png) {
+  if (png.size() < 26 || std::memcmp(png.data() + 12, "IHDR", 4) != 0) return true;
+  auto be32 = [&png](size_t at) {
+    return uint64_t(png[at]) << 24 | uint64_t(png[at + 1]) << 16 | uint64_t(png[at + 2]) << 8 | png[at + 3];
+  };
+  const uint64_t width = be32(16), height = be32(20), depth = png[24], type = png[25];
+  const uint64_t channels = type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1;
+  const uint64_t row = 1 + (width * depth * channels + 7) / 8;
+  const uint64_t most = uint64_t(png.size()) * 1032;
+  return row <= most && height <= most / row;
+}
+
+// Whether the reader's file can hold the size its header declares. No picture packs more than about
+// 8256 pixels into a byte of its file (a flat 1-bit PNG at deflate's limit), save flat ones coded
+// arithmetically or with skipped runs; a file declaring more is cut off or forged, and is refused
+// before Qt takes memory for its pixels.
+bool FileCanHoldPicture(QImageReader& reader) {
+  constexpr int64_t MaxPixelsPerByte = 16384;
+  const QSize size = reader.size();  // read from the header, nothing decoded yet
+  const int64_t bytes = reader.device() ? reader.device()->size() : 0;
+  return !size.isValid() || int64_t(size.width()) * size.height() <= bytes * MaxPixelsPerByte;
+}
+}  // namespace
+
 QImage DecodePng(const std::vector<uint8_t>& png) {
   QImage img;
-  if (png.empty() || png.size() > static_cast<size_t>(INT32_MAX)) return img;
+  if (png.empty() || png.size() > static_cast<size_t>(INT32_MAX) || !PngCanHoldRows(png)) return img;
   if (!img.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"))
     return QImage();
   return img;
@@ -104,6 +133,7 @@ bool LoadImageFile(const std::string& fileName, QImage& bmp) {
   }
   QBuffer buffer(&bytes);
   QImageReader reader(&buffer, format);
+  if (!FileCanHoldPicture(reader)) return false;
   QImage img = reader.read();
   if (img.isNull()) return false;
   bmp = ToRgb24(img);

@@ -9,7 +9,8 @@
 
 // Loads a ".bmp", ".png", ".jpg", ".jpeg" or ".gif" file (by its lower-cased extension) into a 24-bit
 // image; transparent parts end up on white. False, with `bmp` unchanged, when the file is missing, the
-// extension is another one or the file is no readable picture of that kind.
+// extension is another one or the file is no readable picture of that kind, or is far too short for
+// the size its header declares (refused before memory is taken for the pixels).
 bool LoadImageFile(const std::string& fileName, QImage& bmp);
 
 // Decodes Base64 lines (CR LF, LF or CR separated) and loads the picture they hold. False, with
@@ -28,5 +29,6 @@ QImage FromBitmap24(const TBitmap24& bmp);
 
 // A picture's PNG file bytes; empty when it cannot be encoded.
 std::vector<uint8_t> EncodePng(const QImage& img);
-// Decodes PNG file bytes; a null image when they are no readable PNG.
+// Decodes PNG file bytes; a null image when they are no readable PNG, or are too short for the size
+// their header declares (refused before memory is taken for the pixels).
 QImage DecodePng(const std::vector<uint8_t>& png);

@@ -162,6 +162,38 @@ TImageFault DecodeTga(const uint8_t* Data, size_t Size, TImage& Out) {
 }
 
 // ---- JPEG through TurboJPEG, whose errors come back as return codes (the process never exits).
+namespace {
+// The frame marker (SOF0..SOF15) met walking the marker segments from SOI as libjpeg does; 0 when
+// the walk meets a scan, the end or anything it does not know first.
+uint8_t JpegFrameMarker(const uint8_t* Data, size_t Size) {
+  if (Size < 4 || Data[0] != 0xFF || Data[1] != 0xD8) return 0;
+  size_t p = 2;
+  while (p + 2 <= Size && Data[p] == 0xFF) {
+    const uint8_t m = Data[p + 1];
+    if (m == 0xFF) {  // fill byte
+      ++p;
+      continue;
+    }
+    p += 2;
+    if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) return m;
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;  // no segment follows
+    if (m == 0x00 || m == 0xD8 || m == 0xD9 || m == 0xDA || p + 2 > Size) return 0;
+    const size_t length = size_t(Data[p]) << 8 | Data[p + 1];
+    if (length < 2) return 0;
+    p += length;
+  }
+  return 0;
+}
+}  // namespace
+
+bool JpegCanHoldPixels(const uint8_t* Data, size_t Size, int Width, int Height) {
+  if (!Data || Width <= 0 || Height <= 0) return false;
+  const uint8_t frame = JpegFrameMarker(Data, Size);
+  if (frame >= 0xC9) return true;  // SOF9 and up: arithmetic coding
+  const uint64_t blocks = (uint64_t(Width) + 31) / 32 * ((uint64_t(Height) + 31) / 32);
+  return uint64_t(Size) * 8 >= blocks;
+}
+
 TImageFault DecodeJpeg(const uint8_t* Data, size_t Size, TImage& Out) {
   Out = TImage{};
   if (!Data || Size == 0) return Fail(Out, TImageFault::Truncated);
@@ -174,6 +206,8 @@ TImageFault DecodeJpeg(const uint8_t* Data, size_t Size, TImage& Out) {
     fault = TImageFault::Unsupported;
   } else if (!SizeAllowed(uint64_t(w), uint64_t(h))) {
     fault = TImageFault::TooLarge;
+  } else if (!JpegCanHoldPixels(Data, Size, w, h)) {
+    fault = TImageFault::Truncated;
   } else {
     Out.Width = w;
     Out.Height = h;

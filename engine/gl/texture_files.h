@@ -39,6 +39,13 @@ TImageFault DecodeBmp(const uint8_t* Data, size_t Size, TImage& Out);   // RGB
 TImageFault DecodeTga(const uint8_t* Data, size_t Size, TImage& Out);   // RGB for 24 bits, RGBA for 32
 TImageFault DecodeJpeg(const uint8_t* Data, size_t Size, TImage& Out);  // RGBA, alpha 255
 
+// Whether a JPEG of Size bytes can hold the Width x Height pixels its header declares; checked
+// before memory is taken for them. Huffman-coded data spend at least one bit on each 8 x 8 block of
+// a component they code, and a component has at least one block per 32 x 32 pixels (sampling
+// factors reach 4): a file shorter than that is cut off or forged. Arithmetic coding has no such
+// floor (the decoder reads zeros past the data, so a flat picture of any size fits in 100 bytes).
+bool JpegCanHoldPixels(const uint8_t* Data, size_t Size, int Width, int Height);
+
 // Exchanges the first and third byte of each of Count 3-byte pixels in place.
 void SwapRB(uint8_t* Pixels, size_t Count);
 // Copies one 4-byte pixel with its first and third byte exchanged.

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the small seed files of the library reader's fuzz target (library_reader/): valid libraries
-and broken ones, each a zlib stream around XML unless the case is about the envelope."""
+and broken ones, each a zlib stream around XML unless the case is about the envelope, and the same
+XML texts plain (*.xml), which the target also feeds to the reader inside a stream of its own."""
 import base64
 import os
 import struct
@@ -48,6 +49,9 @@ os.makedirs(here, exist_ok=True)
 for name, text in seeds.items():
     with open(os.path.join(here, name), "wb") as f:
         f.write(zlib.compress(text.encode(), 9))
+    if name != "valid.kvl":  # plain_xml.kvl holds that one
+        with open(os.path.join(here, name[:-len(".kvl")] + ".xml"), "wb") as f:
+            f.write(text.encode())
 with open(os.path.join(here, "plain_xml.kvl"), "wb") as f:
     f.write(seeds["valid.kvl"].encode())
 with open(os.path.join(here, "cut_short.kvl"), "wb") as f:

@@ -448,7 +448,9 @@ TEST_F(RoutePanelTest, AScriptOpensAsRowsAndIsWrittenBackWithAFinalSemicolon) {
   Display(7, "Lobby");
   Display(8, "Hall");
   PPnt p = AddPoint({0, 0, 100}, 1000, "5:on;;+7:PLAY;8:STOP");
-  AddPoint({100, 0, 100});
+  PPnt q = AddPoint({100, 0, 100}, 0, "5:OFF; \t");
+  OpenActions(q);
+  EXPECT_EQ(ActionCount(), 1) << "blanks after the last \";\" make no row";
   OpenActions(p);
   EXPECT_TRUE(Keyboard->PauseKey()) << "typing in the panel never moves the camera";
   ASSERT_EQ(ActionCount(), 3) << "two \";\" in a row make no empty row";

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QImageReader>
+#include <zlib.h>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/util/image_qt.h"
 
@@ -72,6 +77,67 @@ TEST_F(UtilImage, RefusalsLeaveTheBitmapAlone) {
     EXPECT_FALSE(LoadImageFile(Path(name), img)) << name;
     EXPECT_EQ(img, before) << name;
   }
+}
+
+TEST_F(UtilImage, AFileFarTooShortForItsPictureIsRefused) {
+  // 100 bytes that declare an 8000 x 4000 BMP: Qt would make a black picture of 128 MB from them.
+  // Little-endian fields: file size, reserved, pixel offset; header size, width, height, planes, bits.
+  std::string bmp = "BM";
+  for (auto [value, bytes] : std::initializer_list<std::pair<uint32_t, int>>{
+           {100, 4}, {0, 4}, {54, 4}, {40, 4}, {8000, 4}, {4000, 4}, {1, 2}, {24, 2}})
+    for (int i = 0; i < bytes; ++i) bmp += char(value >> (8 * i));
+  bmp.resize(100, '\0');
+  WriteBytes("huge.bmp", bmp);
+  // The densest real picture: flat 1-bit rows near deflate's limit, some 7000 pixels a byte.
+  QImage flat(2000, 2000, QImage::Format_Mono);
+  flat.fill(0);
+  ASSERT_TRUE(flat.save(QString::fromStdString(Path("dense.png")), "PNG"));
+
+  QImage img(2, 2, QImage::Format_RGB888);
+  img.fill(Qt::green);
+  const QImage before = img;
+  EXPECT_FALSE(LoadImageFile(Path("huge.bmp"), img));
+  EXPECT_EQ(img, before);
+  ASSERT_TRUE(LoadImageFile(Path("dense.png"), img));
+  EXPECT_EQ(img.size(), QSize(2000, 2000));
+}
+
+// Messages of Qt while a test listens.
+std::vector<std::string>* qtLog = nullptr;
+void Listen(QtMsgType, const QMessageLogContext&, const QString& text) {
+  if (qtLog) qtLog->push_back(text.toStdString());
+}
+
+TEST(DecodePng, APngTooShortForItsRowsIsRefusedBeforeItIsDecoded) {
+  // The most a real PNG packs into a byte: flat 1-bit rows, near deflate's limit of 1032 to 1.
+  QImage flat(4000, 4000, QImage::Format_Mono);
+  flat.fill(0);
+  const std::vector<uint8_t> dense = EncodePng(flat);
+  ASSERT_LT(dense.size(), 4000u);
+  EXPECT_EQ(DecodePng(dense).size(), QSize(4000, 4000));
+
+  // The same header declaring 8-bit RGBA rows: 64 MB from a few kilobytes. Under an allocation
+  // limit of 1 MB, a picture that reaches Qt's decoder is rejected with a message.
+  std::vector<uint8_t> forged = dense;
+  forged[24] = 8;
+  forged[25] = 6;
+  const uLong crc = crc32(0, forged.data() + 12, 17);  // of the header chunk's type and data
+  for (int i = 0; i < 4; ++i) forged[29 + i] = uint8_t(crc >> (24 - 8 * i));
+  std::vector<std::string> log;
+  qtLog = &log;
+  const QtMessageHandler handler = qInstallMessageHandler(Listen);
+  const int limit = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(1);
+  const bool forgedRefused = DecodePng(forged).isNull();
+  const std::vector<std::string> forgedLog = log;
+  const bool denseRefused = DecodePng(dense).isNull();
+  QImageReader::setAllocationLimit(limit);
+  qInstallMessageHandler(handler);
+  qtLog = nullptr;
+  EXPECT_TRUE(forgedRefused);
+  EXPECT_TRUE(forgedLog.empty()) << "the decoder was asked: " << forgedLog.front();
+  EXPECT_TRUE(denseRefused);
+  EXPECT_GT(log.size(), forgedLog.size()) << "a picture the decoder is asked for meets the limit";
 }
 
 TEST_F(UtilImage, Base64RoundTrip) {

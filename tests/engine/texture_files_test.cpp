@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -66,7 +67,7 @@ Bytes MakeTga(int w, int h, uint8_t bits, uint8_t idLength = 0, bool topOrigin =
   return b;
 }
 
-Bytes MakeJpeg(int w, int h, int quality = 95) {
+Bytes MakeJpeg(int w, int h, int quality = 95, int subsamp = TJSAMP_444, int flags = 0) {
   // Top half red, bottom half blue, as a picture is stored: top row first.
   Bytes px(size_t(w) * h * 3);
   for (int y = 0; y < h; ++y)
@@ -78,7 +79,7 @@ Bytes MakeJpeg(int w, int h, int quality = 95) {
   tjhandle tj = tjInitCompress();
   unsigned char* out = nullptr;
   unsigned long size = 0;
-  tjCompress2(tj, px.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_444, quality, 0);
+  tjCompress2(tj, px.data(), w, 0, h, TJPF_RGB, &out, &size, subsamp, quality, flags);
   Bytes b(out, out + size);
   tjFree(out);
   tjDestroy(tj);
@@ -91,7 +92,9 @@ void ExpectPixel(const TImage& img, int x, int y, bool alpha) {
   EXPECT_EQ(p[0], R(x, y));
   EXPECT_EQ(p[1], G(x, y));
   EXPECT_EQ(p[2], B(x, y));
-  if (alpha) EXPECT_EQ(p[3], A(x, y));
+  if (alpha) {
+    EXPECT_EQ(p[3], A(x, y));
+  }
 }
 void ExpectPicture(const TImage& img, int w, int h, int channels) {
   ASSERT_EQ(img.Width, w);
@@ -120,7 +123,7 @@ TEST(DecodeBmp, ReadsPaddedRowsBottomFirstAsRgb) {
   }
   // the last row may lack its padding
   Bytes b = MakeBmp(3, 2);
-  b.resize(b.size() - 3);
+  b.erase(b.end() - 3, b.end());
   TImage img;
   EXPECT_EQ(DecodeBmp(b.data(), b.size(), img), TImageFault::None);
 }
@@ -204,7 +207,7 @@ struct BadCase {
   TImageFault want;
 };
 
-Bytes Truncate(Bytes b, size_t n) { b.resize(b.size() > n ? b.size() - n : 0); return b; }
+Bytes Truncate(Bytes b, size_t n) { b.erase(b.end() - std::ptrdiff_t(std::min(n, b.size())), b.end()); return b; }
 Bytes With32(Bytes b, size_t at, uint32_t v) { Set32(b, at, v); return b; }
 Bytes WithByte(Bytes b, size_t at, uint8_t v) { b[at] = v; return b; }
 
@@ -272,6 +275,40 @@ TEST(DecodeTga, BadFilesFailCleanly) {
   }
 }
 
+// A grey JPEG's headers: SOI, a frame (SOFn) of w x h, and the start of a scan of its one
+// component; the entropy-coded data and EOI are the caller's.
+Bytes JpegHeaders(uint8_t sof, int w, int h, bool dcOnly) {
+  return {0xFF, 0xD8, 0xFF, sof, 0, 11, 8, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), 1, 1, 0x11, 0,
+          0xFF, 0xDA, 0, 8, 1, 1, 0, 0, uint8_t(dcOnly ? 0 : 63), 0};
+}
+
+// The shortest pictures real encoders write: two flat halves, where a Huffman-coded block costs
+// one or two bits. An arithmetic-coded scan may stop at once (the decoder reads zeros past its
+// data), so a 2048 x 2048 picture fits in 100 bytes and must not be taken for a cut-off file.
+TEST(DecodeJpeg, TheShortestPicturesOfTheirSizeDecode) {
+  Bytes arithmetic = JpegHeaders(0xC9, 2048, 2048, false);
+  arithmetic.insert(arithmetic.begin() + 2, {0xFF, 0xDB, 0, 67, 0});  // one quantisation table of ones
+  arithmetic.insert(arithmetic.begin() + 7, 64, 1);
+  arithmetic.insert(arithmetic.end(), {0xFF, 0xD9});
+  const struct {
+    const char* name;
+    Bytes file;
+    int w, h;
+  } cases[] = {
+      {"progressive grey", MakeJpeg(2048, 2048, 10, TJSAMP_GRAY, TJFLAG_PROGRESSIVE), 2048, 2048},
+      {"progressive 4:2:0", MakeJpeg(2048, 2048, 10, TJSAMP_420, TJFLAG_PROGRESSIVE), 2048, 2048},
+      {"baseline 4:2:0", MakeJpeg(2048, 2048, 10, TJSAMP_420), 2048, 2048},
+      {"small progressive", MakeJpeg(16, 8, 75, TJSAMP_420, TJFLAG_PROGRESSIVE), 16, 8},
+      {"arithmetic without data", arithmetic, 2048, 2048},
+  };
+  for (const auto& c : cases) {
+    TImage img;
+    EXPECT_EQ(DecodeJpeg(c.file.data(), c.file.size(), img), TImageFault::None) << c.name << ", " << c.file.size()
+                                                                                 << " bytes";
+    EXPECT_EQ(img.Pixels.size(), size_t(c.w) * size_t(c.h) * 4) << c.name;
+  }
+}
+
 TEST(DecodeJpeg, BadFilesFailCleanly) {
   const Bytes good = MakeJpeg(32, 32);
   Bytes huge = good;
@@ -281,12 +318,17 @@ TEST(DecodeJpeg, BadFilesFailCleanly) {
       huge[i + 5] = 0xEA; huge[i + 6] = 0x60; huge[i + 7] = 0xEA; huge[i + 8] = 0x60;
       break;
     }
+  // Progressive, its first scan cut after eight bytes: refused before the 101 MB of its pixels.
+  Bytes progressiveShort = JpegHeaders(0xC2, 2040, 12413, true);
+  progressiveShort.insert(progressiveShort.end(), {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0xFF, 0xD9});
+  ASSERT_EQ(progressiveShort.size(), 35u);
   const BadCase cases[] = {
       {"empty", {}, TImageFault::Truncated},
       {"not a JPEG", Bytes(100, 0x42), TImageFault::Unsupported},
       {"cut in the header", Bytes(good.begin(), good.begin() + 20), TImageFault::Unsupported},
       {"cut in the scan", Truncate(good, good.size() / 2), TImageFault::Unsupported},
       {"60000 x 60000", huge, TImageFault::TooLarge},
+      {"2040 x 12413 from 35 bytes", progressiveShort, TImageFault::Truncated},
   };
   for (const BadCase& c : cases) {
     TImage img;
@@ -362,7 +404,9 @@ TEST_F(TextureLoaders, GoodFilesBecomeTexturesWithoutMessages) {
         const uint8_t* p = &img[(size_t(y) * c.w + x) * ch];
         EXPECT_EQ(p[0], R(x, y));
         EXPECT_EQ(p[2], B(x, y));
-        if (ch == 4) EXPECT_EQ(p[3], A(x, y));
+        if (ch == 4) {
+          EXPECT_EQ(p[3], A(x, y));
+        }
       }
     glDeleteTextures(1, &tex);
   }

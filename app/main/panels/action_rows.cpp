@@ -49,6 +49,8 @@ TActionRow ObjectRow(const TObj& Obj, const std::string& Action, bool AtDelayEnd
 std::vector<TActionRow> ParseActionRows(const std::string& Script, const TFindObject& FindObject) {
   std::vector<TActionRow> rows;
   for (const std::string& item : SplitScriptItems(Script)) {
+    // Blanks after the last ";" are no item: the scene passes over them too.
+    if (TrimBlanks(item).empty()) continue;
     const bool atEnd = item[0] == '+';
     const TScriptItem body = SplitScriptItem(atEnd ? item.substr(1) : item);
     // Understood only when the panel and the scene read the same object from it: "++7" reads as 7
