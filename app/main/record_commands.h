@@ -68,7 +68,7 @@ class TRecordCommands : public QObject, public TMessageTarget {
   QToolButton* VideoCreateBt = nullptr;
 
   void VideoFileBtClick();
-  // After the click has put the button down (start) or up (stop).
+  // After the button went down (start) or up (stop), however it was changed.
   void VideoCreateBtClick();
   // The route wrapped around to its start (the route player's OnReStart; any thread).
   void RouteReStart();

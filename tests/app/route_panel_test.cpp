@@ -24,6 +24,7 @@
 #include "platform/overlay_sink.h"
 #include "tests/app/panels_fixture.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/toggle_ways.h"
 
 namespace fs = std::filesystem;
 
@@ -208,7 +209,9 @@ TEST_F(RoutePanelTest, ButtonsFollowTheListAndAddingTakesTheCamera) {
     EXPECT_EQ(w->toolTip().toStdString(), b.Hint);
     EXPECT_EQ(w->isCheckable(), b.Toggle) << b.Name;
     EXPECT_EQ(w->isEnabled(), b.Enabled) << b.Name;
-    if (std::string(b.Name) != "RoutePlay2Bt") EXPECT_EQ(w->isHidden(), b.Hidden) << b.Name;
+    if (std::string(b.Name) != "RoutePlay2Bt") {
+      EXPECT_EQ(w->isHidden(), b.Hidden) << b.Name;
+    }
     EXPECT_FALSE(w->isChecked()) << b.Name;
   }
   const QTreeWidgetItem* header = List()->headerItem();
@@ -270,6 +273,7 @@ TEST_F(RoutePanelTest, ReplacingKeepsDelayAndScriptAndDeletingRenumbers) {
   EXPECT_EQ(Camera->AngH, 45);
   EXPECT_EQ(Camera->AngV, -10);
   EXPECT_EQ(Camera->Dist, dist);
+  EXPECT_FALSE(ProjectModified.load()) << "looking at a point changes nothing of the project";
 
   const uint32_t secondId = second->ID;
   Select(1);
@@ -315,7 +319,9 @@ TEST_F(RoutePanelTest, TheStopDelayIsAWholeNumberOfMilliseconds) {
       EXPECT_EQ(p->Delay, before);
       EXPECT_FALSE(ProjectModified.load());
       EXPECT_EQ(messages.size(), c.Refused ? 1u : 0u);
-      if (c.Refused) EXPECT_NE(messages[0].Text.find("Stop delay not changed"), std::string::npos);
+      if (c.Refused) {
+        EXPECT_NE(messages[0].Text.find("Stop delay not changed"), std::string::npos);
+      }
     } else {
       EXPECT_EQ(p->Delay, c.Delay);
       EXPECT_EQ(Row(0)[6], std::to_string(c.Delay));
@@ -376,6 +382,41 @@ TEST_F(RoutePanelTest, PlayPauseShowAndTheKeysGoThroughTheButtons) {
   EXPECT_EQ(List()->topLevelItemCount(), 0);
 }
 
+TEST_F(RoutePanelTest, EveryToggleActsOnItsStateHoweverItWasChanged) {
+  auto* play = Button("RoutePlayBt");
+  auto* play2 = Button("RoutePlay2Bt");
+  auto* pause = Button("RoutePauseBt");
+  auto* show = Button("RouteShowBt");
+  AddPoint({0, 0, 100});
+  AddPoint({500, 0, 100});
+  for (TToggleWay way : AllToggleWays) {
+    SCOPED_TRACE(ToggleWayName(way));
+    ASSERT_TRUE(ChangeToggle(play, way));
+    EXPECT_TRUE(route->State().Playing);
+    EXPECT_TRUE(play2->isChecked());
+    ASSERT_TRUE(ChangeToggle(pause, way));
+    EXPECT_TRUE(route->State().Paused);
+    ASSERT_TRUE(ChangeToggle(pause, way));
+    EXPECT_FALSE(route->State().Paused);
+    ASSERT_TRUE(ChangeToggle(pause, way));
+    ASSERT_TRUE(ChangeToggle(play2, way));  // the mode bar's button stops it
+    EXPECT_FALSE(route->State().Playing);
+    EXPECT_FALSE(play->isChecked());
+    EXPECT_FALSE(pause->isChecked());
+    ASSERT_TRUE(ChangeToggle(play2, way));
+    EXPECT_TRUE(route->State().Playing);
+    EXPECT_TRUE(play->isChecked());
+    ASSERT_TRUE(ChangeToggle(play, way));
+    EXPECT_FALSE(route->State().Playing);
+    EXPECT_FALSE(play2->isChecked());
+    ASSERT_TRUE(ChangeToggle(show, way));
+    EXPECT_EQ(route->ShowPoints(), show->isChecked());
+    EXPECT_TRUE(show->isChecked());
+    ASSERT_TRUE(ChangeToggle(show, way));
+    EXPECT_FALSE(route->ShowPoints());
+  }
+}
+
 TEST_F(RoutePanelTest, ExportWritesTheRouteFileAndImportReadsItBack) {
   PPnt p = route->AddPoint({1, 2.25, 3}, {4, 5, 6}, 359.96, -15.04, 2000, "5:ON;+7:PLAY;", false);
   panel->FillRouteList(p, -1);
@@ -413,7 +454,7 @@ TEST_F(RoutePanelTest, ExportWritesTheRouteFileAndImportReadsItBack) {
 
   // A damaged file: told, and the route and the list stay as they were.
   const std::vector<std::string> before = Row(1);
-  for (const std::string bytes : {std::string("1\t0\t0\t100\t0\t300\t100\t0\t0\t0\t\r\n2\tabc\t0\t0\t0\t0\t0\t0\t0\t0\t\r\n"),
+  for (const std::string& bytes : {std::string("1\t0\t0\t100\t0\t300\t100\t0\t0\t0\t\r\n2\tabc\t0\t0\t0\t0\t0\t0\t0\t0\t\r\n"),
                                   std::string("\x01\x02garbage\tno\r\n")}) {
     nextFile = Write("bad.rte", bytes);
     ProjectModified.store(false);
