@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -119,8 +120,9 @@ void AddRoute(TMainForm& form, const std::vector<TWayPoint>& points) {
 }
 
 // Update steps of one lap from the camera's pose, counted on a route player of the test's own:
-// the lap ends in the last of them.
-int StepsOfOneLap(const TVertex& eye, const std::vector<TWayPoint>& points) {
+// the lap ends in the last of them. Percents, when given, gets the route's progress after each
+// drawn step (0, 2, 4, ...): what the recording shows with its frames 1, 2, 3, ...
+int StepsOfOneLap(const TVertex& eye, const std::vector<TWayPoint>& points, std::vector<int>* Percents = nullptr) {
   cCamera cam("");
   cam.Init({eye, 0.0, 0.0, 300.0}, {{1500, 1500, 500}, -11.0, 225.0, 300.0});
   PlaceCamera(cam, eye);
@@ -134,6 +136,7 @@ int StepsOfOneLap(const TVertex& eye, const std::vector<TWayPoint>& points) {
   int steps = 0;
   while (!lap && steps < 1000000) {
     route.Update();
+    if (Percents && steps % 2 == 0 && !lap) Percents->push_back(route.Progress());
     ++steps;
   }
   return steps;
@@ -420,12 +423,14 @@ TEST_F(RecordWindow, ARecordingFliesOneLapFromTheFirstPointWhateverTheRouteDidBe
     TGlGuard guard(form.OpenGLPanel());
     ASSERT_NE(Work->CreateDevice(false, {0, -100, 150}, 0, 40.0, "", "", 0, 0, 0, 0), nullptr);
   }
-  const std::vector<TWayPoint> points{{{0, -300, 200}, {0, 0, 200}, 0.0},
-                                      {{200, -350, 200}, {500, -350, 200}, 90.0},
-                                      {{80, -450, 200}, {80, -750, 200}, 180.0}};
+  const std::vector<TWayPoint> points{{{0, -250, 200}, {0, 0, 200}, 0.0},
+                                      {{100, -275, 200}, {400, -275, 200}, 90.0},
+                                      {{40, -325, 200}, {40, -625, 200}, 180.0}};
   AddRoute(form, points);
-  const int frames = StepsOfOneLap(points[0].Src, points) / 2;
+  std::vector<int> percents;  // of a lap flown from a fresh start at the first point
+  const int frames = StepsOfOneLap(points[0].Src, points, &percents) / 2;
   ASSERT_GT(frames, 100);
+  ASSERT_EQ(percents.size(), size_t(frames));
 
   // Played from elsewhere, paused on the way and stopped (the buttons pressed as a screen reader
   // and a script press them), then the second row viewed.
@@ -440,7 +445,7 @@ TEST_F(RecordWindow, ARecordingFliesOneLapFromTheFirstPointWhateverTheRouteDidBe
   panel->findChild<QToolButton*>("ShowCamPositionBt")->click();
   {
     std::lock_guard<std::recursive_mutex> g(Camera->PoseLock);
-    EXPECT_EQ(Camera->Src.X, 200.0);
+    EXPECT_EQ(Camera->Src.X, 100.0);
     EXPECT_EQ(Camera->AngH, 90.0);
   }
   EXPECT_FALSE(ProjectModified.load()) << "viewing a point changes nothing";
@@ -476,21 +481,19 @@ TEST_F(RecordWindow, ARecordingFliesOneLapFromTheFirstPointWhateverTheRouteDidBe
   ASSERT_EQ(p.First.size(), size_t(160 * 120 * 3));
   EXPECT_GT(PrimaryPixels(p.First, 160, 2, 40, 80, 60, 100), 600) << "not the view from the first point";
 
-  // The percentage is the share of that lap flown: it only grows, and stays near the share of the
-  // frames (flying off from rest, the first quarter of them covers an eighth of the way).
+  // The percentage is the share of that lap flown, frame by frame as from a fresh start: it grows
+  // to 100 on the way back to the first point.
   ASSERT_GT(shown.size(), 20u);
-  std::pair<int, int> worst{0, 0};
-  for (size_t i = 0; i < shown.size(); ++i) {
-    const auto [percent, frame] = shown[i];
-    EXPECT_LE(frame, frames);
-    if (i > 0) {
-      EXPECT_GE(percent, shown[i - 1].first) << "at frame " << frame;
-    }
-    if (std::abs(percent - 100.0 * frame / frames) > std::abs(worst.first - 100.0 * worst.second / frames))
-      worst = shown[i];
+  int mismatches = 0;
+  for (const auto& [percent, frame] : shown) {
+    ASSERT_TRUE(frame >= 1 && frame <= frames) << frame;
+    if (percent != percents[size_t(frame - 1)] && mismatches++ < 5)
+      ADD_FAILURE() << "frame " << frame << " shows " << percent << "%, the lap is " << percents[size_t(frame - 1)] << "% flown";
   }
-  EXPECT_NEAR(worst.first, 100.0 * worst.second / frames, 15.0) << "at frame " << worst.second;
-  EXPECT_GE(shown.back().first, 95);
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_LE(percents.front(), 10);
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  EXPECT_EQ(percents.back(), 100);
   EXPECT_FALSE(ProjectModified.load()) << "a recording changes nothing of the project";
   ProjectModified.store(false);
   form.close();
