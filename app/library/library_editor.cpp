@@ -33,6 +33,7 @@
 #include "app/library/library_dialogs.h"
 #include "app/library/library_file.h"
 #include "app/util/image_qt.h"
+#include "app/util/toggle_button.h"
 #include "base/bitmap.h"
 #include "base/iso8601.h"
 #include "base/folders.h"
@@ -277,7 +278,7 @@ void TLibraryForm::BuildControls() {
   connect(SelectPathBt, &QToolButton::clicked, this, [this] { SelectPathBtClick(); });
   for (QLineEdit* e : {LibPathEdit, LibNameEdit, LibDescEdit, LibIdEdit})
     connect(e, &QLineEdit::textEdited, this, [this, e] { LibEditChange(e); });
-  connect(LibAutoIdCheck, &QCheckBox::clicked, this, [this] { LibAutoIdCheckClick(); });
+  connect(LibAutoIdCheck, &QCheckBox::toggled, this, [this] { LibAutoIdCheckClick(); });
   connect(TypNewBt, &QPushButton::clicked, this, [this] { TypNewBtClick(); });
   connect(TypDelBt, &QPushButton::clicked, this, [this] { TypDelBtClick(); });
   connect(TypApplyBt, &QPushButton::clicked, this, [this] { TypApplyBtClick(); });
@@ -285,8 +286,8 @@ void TLibraryForm::BuildControls() {
   for (QLineEdit* e : {TypNameEdit, TypDescEdit, TypIdEdit})
     connect(e, &QLineEdit::textEdited, this, [this, e] { TypEditChange(e); });
   connect(TypGroupCombo, &QComboBox::activated, this, [this] { TypEditChange(TypGroupCombo); });
-  connect(TypAutoIdCheck, &QCheckBox::clicked, this, [this] { TypAutoIdCheckClick(); });
-  connect(TypGroupEditBt, &QToolButton::clicked, this, [this] { TypGroupEditBtClick(); });
+  connect(TypAutoIdCheck, &QCheckBox::toggled, this, [this] { TypAutoIdCheckClick(); });
+  connect(TypGroupEditBt, &QToolButton::toggled, this, [this] { TypGroupEditBtClick(); });
   connect(GroupList, &QListWidget::itemDoubleClicked, this, [this] { GroupListDblClick(); });
   connect(GroupAddBt, &QPushButton::clicked, this, [this] { GroupAddBtClick(); });
   connect(GroupDelBt, &QPushButton::clicked, this, [this] { GroupDelBtClick(); });
@@ -368,7 +369,7 @@ void TLibraryForm::LibNewBtClick() {
   LibNameEdit->clear();
   LibDescEdit->clear();
   LibIdEdit->setText(QString::number(FCreateLibId ? FCreateLibId() : 1));
-  LibAutoIdCheck->setChecked(true);
+  SetDown(LibAutoIdCheck, true);
   GroupList->clear();
   GroupList->addItem("Default");
   FillGroupCombo();
@@ -411,12 +412,12 @@ void TLibraryForm::CloseLibrary() {
   LibNameEdit->clear();
   LibDescEdit->clear();
   LibIdEdit->clear();
-  LibAutoIdCheck->setChecked(false);
+  SetDown(LibAutoIdCheck, false);
   LibSaveBt->setEnabled(false);
   ClearTypes();
   GroupList->clear();
   TypGroupCombo->clear();
-  if (TypGroupEditBt->isChecked()) TypGroupEditBt->setChecked(false);
+  SetDown(TypGroupEditBt, false);
   GroupPanel->hide();
   TypGroupEditBt->setEnabled(false);
   FCreatedText.clear();
@@ -516,7 +517,7 @@ int TLibraryForm::LoadLibrary(const std::string& FileName) {
 
   EnableLibraryControls(true);
   LibIdEdit->setEnabled(true);
-  LibAutoIdCheck->setChecked(false);
+  SetDown(LibAutoIdCheck, false);
   LibSaveBt->setEnabled(false);
   TypNewBt->setEnabled(true);
   TypGroupEditBt->setEnabled(true);
@@ -699,7 +700,7 @@ void TLibraryForm::TypNewBtClick() {
   TypIdEdit->setEnabled(false);
   TypIdEdit->setText(QString::number(CreateTypeId()));
   TypAutoIdCheck->setEnabled(true);
-  TypAutoIdCheck->setChecked(true);
+  SetDown(TypAutoIdCheck, true);
   TypGroupCombo->setEnabled(!GroupPanel->isVisible());
   TypGroupCombo->setCurrentIndex(TypGroupCombo->count() > 0 ? 0 : -1);
   AddIconBt->setEnabled(true);
@@ -780,7 +781,7 @@ void TLibraryForm::TypCancelBtClick() {
   TypNameEdit->clear();
   TypDescEdit->clear();
   TypIdEdit->clear();
-  TypAutoIdCheck->setChecked(false);
+  SetDown(TypAutoIdCheck, false);
   TypGroupCombo->setCurrentIndex(-1);
   TypImage->clear();
   FPictureChanged = false;
@@ -813,7 +814,7 @@ void TLibraryForm::SelectItem(QTreeWidgetItem* item) {
   TypNameEdit->setText(rec->text(ColName));
   TypDescEdit->setText(rec->text(ColDesc));
   TypIdEdit->setText(rec->text(ColId));
-  TypAutoIdCheck->setChecked(false);
+  SetDown(TypAutoIdCheck, false);
   TypGroupCombo->setCurrentIndex(TypGroupCombo->findText(rec->text(ColGroup)));
   const QImage picture = DecodePng(rec->Png);
   // A type without picture shows the no-picture image.
@@ -867,7 +868,7 @@ void TLibraryForm::GroupListDblClick() {
   QListWidgetItem* item = GroupList->currentItem();
   if (!item) return;
   const QString name = item->text();
-  TypGroupEditBt->setChecked(false);
+  SetDown(TypGroupEditBt, false);
   TypGroupEditBtClick();
   TypGroupCombo->setCurrentIndex(TypGroupCombo->findText(name));
   if (TypNameEdit->isEnabled()) TypApplyBt->setEnabled(true);

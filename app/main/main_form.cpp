@@ -33,6 +33,7 @@
 #include "app/main/panels/object_panels.h"
 #include "app/main/panels/route_panel.h"
 #include "app/settings/settings.h"
+#include "app/util/toggle_button.h"
 #include "base/fixed_texts.h"
 #include "base/folders.h"
 #include "base/support.h"
@@ -130,8 +131,8 @@ TMainForm::TMainForm() {
   project.View = FView;
   project.CollapseAllPanels = [this] { CollapseAllPanels(); };
   project.ReleaseEditButtons = [this] {
-    MoveObjBt->setChecked(false);
-    DeleteObjBt->setChecked(false);
+    SetDown(MoveObjBt, false);
+    SetDown(DeleteObjBt, false);
   };
   project.DefaultCameraDist = [this] { return CamDef.Dist; };
   project.CloseWindow = [this] { close(); };
@@ -354,20 +355,21 @@ void TMainForm::BuildMainPanel(QWidget* column) {
   // Move and Delete: one exclusive group that may have both up; setting them in code runs no handler.
   MoveObjBt = button("MoveObjBt", "Move", "Move selected objects", true);
   DeleteObjBt = button("DeleteObjBt", "Delete", "Delete selected objects", true);
-  connect(MoveObjBt, &QToolButton::clicked, this, [this] {
-    if (MoveObjBt->isChecked()) DeleteObjBt->setChecked(false);
+  // The toggles act on their state, however it was changed.
+  connect(MoveObjBt, &QToolButton::toggled, this, [this] {
+    if (MoveObjBt->isChecked()) SetDown(DeleteObjBt, false);
     MoveObjBtClick();
   });
-  connect(DeleteObjBt, &QToolButton::clicked, this, [this] {
-    if (DeleteObjBt->isChecked()) MoveObjBt->setChecked(false);
+  connect(DeleteObjBt, &QToolButton::toggled, this, [this] {
+    if (DeleteObjBt->isChecked()) SetDown(MoveObjBt, false);
     DeleteObjBtClick();
   });
   AboutBt = button("AboutBt", "About...", "About...", false);
   connect(AboutBt, &QToolButton::clicked, this, [this] { AboutBtClick(); });
   connect(ModePresentationBt, &QToolButton::clicked, this, [this] { ModeBtClick(); });
   connect(ResetViewBt, &QToolButton::clicked, this, [this] { ResetViewBtClick(); });
-  connect(CameraLightBt, &QToolButton::clicked, this, [this] { CameraLightBtClick(); });
-  connect(ShowNodesBt, &QToolButton::clicked, this, [this] { FObjectPanels->ShowNodesBtClick(ShowNodesBt->isChecked()); });
+  connect(CameraLightBt, &QToolButton::toggled, this, [this] { CameraLightBtClick(); });
+  connect(ShowNodesBt, &QToolButton::toggled, this, [this] { FObjectPanels->ShowNodesBtClick(ShowNodesBt->isChecked()); });
   column->layout()->addWidget(FMainPanel);
 }
 
@@ -416,8 +418,8 @@ void TMainForm::FormShow() {
   Work->SetWinHeight(GlView.Height);
   Work->Shell.DisplayMsg = [](const std::string& text, const TGlColor& color) { DisplayMsg(text, color); };
   Work->Shell.DefaultCamera = [this] { return CamDef; };
-  Work->Shell.SetCameraLightButton = [this](bool down) { CameraLightBt->setChecked(down); };
-  Work->Shell.SetShowNodesButton = [this](bool down) { ShowNodesBt->setChecked(down); };
+  Work->Shell.SetCameraLightButton = [this](bool down) { SetDown(CameraLightBt, down); };
+  Work->Shell.SetShowNodesButton = [this](bool down) { SetDown(ShowNodesBt, down); };
   Work->Shell.CreateParams = [this] { return FObjectPanels->CreateParams(); };
   Work->Shell.LoadDevTexture = [this](uint32_t uid) { return FLibPanel->LoadDevTexture(uid); };
   Work->Shell.RoutePlaying = [] { return Route && Route->State().Playing; };
@@ -655,13 +657,13 @@ void TMainForm::LockRouteButtons(bool recording) {
   auto* pause = FRoutePanel->findChild<QToolButton*>("RoutePauseBt");
   auto* show = FRoutePanel->findChild<QToolButton*>("RouteShowBt");
   QToolButton* play2 = FRoutePanel->RoutePlay2Bt();
-  play->setChecked(recording);
-  play2->setChecked(recording);
+  SetDown(play, recording);
+  SetDown(play2, recording);
   play->setEnabled(!recording);
   play2->setEnabled(!recording);
   if (recording) {
-    pause->setChecked(false);
-    show->setChecked(false);
+    SetDown(pause, false);
+    SetDown(show, false);
   }
 }
 
@@ -720,8 +722,8 @@ void TMainForm::CollapseAllPanels() { FObjectPanels->CollapseAllPanels(); }
 void TMainForm::ModeBtClick() {
   TGlGuard guard(FView);
   CollapseAllPanels();
-  MoveObjBt->setChecked(false);
-  DeleteObjBt->setChecked(false);
+  SetDown(MoveObjBt, false);
+  SetDown(DeleteObjBt, false);
   if (Work) Work->Act = ActNone;
   FLeft->setVisible(FLeft->isHidden());
   FModePanel->setVisible(!EditingMode());
@@ -742,7 +744,7 @@ void TMainForm::resizeEvent(QResizeEvent* e) {
 
 void TMainForm::SetCameraLight(bool on) {
   LightSetFlag(0, on);
-  CameraLightBt->setChecked(on);
+  SetDown(CameraLightBt, on);
 }
 
 void TMainForm::CameraLightBtClick() {
@@ -836,7 +838,7 @@ void TMainForm::KeyboardKeyDown(uint8_t key, uint32_t virKey) {
     case TShortcut::ToggleShowNodes:
       if (Work) {
         Work->SetShowNodes(!Work->ShowNodes());
-        ShowNodesBt->setChecked(Work->ShowNodes());
+        SetDown(ShowNodesBt, Work->ShowNodes());
       }
       break;
     case TShortcut::TogglePause:
@@ -923,8 +925,8 @@ void TMainForm::DeleteObjBtClick() {
 
 void TMainForm::ShowActButtons() {
   const TAct act = Work ? Work->Act : ActNone;
-  MoveObjBt->setChecked(act == ActMoveObj);
-  DeleteObjBt->setChecked(act == ActDeleteObj);
+  SetDown(MoveObjBt, act == ActMoveObj);
+  SetDown(DeleteObjBt, act == ActDeleteObj);
 }
 
 void TMainForm::ShowSettingsMessage(const std::string& text) {

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "app/main/gl_panel.h"
+#include "app/util/toggle_button.h"
 #include "base/fixed_texts.h"
 #include "engine/gl/gl.h"
 #include "engine/gl/glview.h"
@@ -113,7 +114,7 @@ TRecordCommands::TRecordCommands(const THost& host, QWidget* parent) : QObject(p
   VideoCreateBt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   grid->addWidget(VideoCreateBt, 5, 0, 1, 3);
   connect(VideoFileBt, &QPushButton::clicked, this, [this] { VideoFileBtClick(); });
-  connect(VideoCreateBt, &QToolButton::clicked, this, [this] { VideoCreateBtClick(); });
+  connect(VideoCreateBt, &QToolButton::toggled, this, [this] { VideoCreateBtClick(); });
   ResetEdits();
 
   // The progress over the view, hidden until a recording runs.
@@ -165,7 +166,7 @@ void TRecordCommands::VideoCreateBtClick() {
 void TRecordCommands::Start() {
   const auto refuse = [this](const std::string& text) {
     if (!text.empty()) ShowMessageBox(text, AppTitle, TMsgIcon::Warning);
-    VideoCreateBt->setChecked(false);
+    SetDown(VideoCreateBt, false);
   };
   // 1, 2: a route to fly and a file to write.
   if (FRecording.load() || OffRender) return refuse("");
@@ -196,7 +197,7 @@ void TRecordCommands::Start() {
     if (answer == TdResultYes) {
       VideoXvidCheck->setChecked(false);
     } else if (answer == TdResultNo) {
-      VideoCreateBt->setChecked(false);
+      SetDown(VideoCreateBt, false);
       OpenUrlInBrowser(XvidAddress);
       return;
     } else if (answer == TdResultCancel) {
@@ -229,7 +230,7 @@ void TRecordCommands::Start() {
   }
   if (result != OffRenderActivated) {
     // 7. Nothing was written: the file that was there stays as it was.
-    VideoCreateBt->setChecked(false);
+    SetDown(VideoCreateBt, false);
     const std::string why = result == OffRenderRefused ? OffRender->LastError() : RecordResultText(result);
     {
       TGlGuard guard(FHost.View);
@@ -258,7 +259,8 @@ void TRecordCommands::Start() {
   if (FHost.PauseKeys) FHost.PauseKeys();
   if (Route) {
     Route->SetShowPoints(false);
-    Route->PlayRoute(true);
+    // One lap from the first point, whatever the route did before.
+    Route->PlayFromStart();
   }
   if (FHost.LockRouteButtons) FHost.LockRouteButtons();
   SetControlsEnabled(false);
@@ -285,13 +287,16 @@ bool TRecordCommands::Active() const { return FRecording.load() && OffRender && 
 void TRecordCommands::CaptureFrame() {
   if (!Active()) return;
   const bool started = OffRender->Start();
+  // The lap's share flown; read before a stop, which takes the route back to its start. Once the
+  // lap has ended no frame is taken and the last one shown stays.
+  if (!started) return;
+  const int progress = Route ? Route->Progress() : 0;
   const int result = OffRender->Capture();
-  if (result < 0 && started && FCaptureError.empty()) {
+  if (result < 0 && FCaptureError.empty()) {
     FCaptureError = OffRender->LastError();
     if (FCaptureError.empty()) FCaptureError = "A frame could not be recorded.";
     Stop();
   }
-  const int progress = Route ? Route->Progress() : 0;
   FWaitPanel->setText(QString("RENDERING ANIMATION %1% (frame %2)").arg(progress).arg(OffRender->CurFrame()));
 }
 
@@ -341,7 +346,7 @@ bool TRecordCommands::Complete(bool RestartTimer, std::string& Error) {
 }
 
 void TRecordCommands::WMAnimationCompleted() {
-  VideoCreateBt->setChecked(false);
+  SetDown(VideoCreateBt, false);
   const bool had = OffRender != nullptr;
   std::string error;
   const bool ok = Complete(true, error);

@@ -2,8 +2,9 @@
 // Recording a camera route into an AVI file: the group " Create video from animation " of the route
 // panel (frame size, destination file, "Use default codec (Xvid)" and the toggle "Record video"), the
 // wait panel over the view that shows the progress, and starting, stopping and completing a recording
-// with the off-screen recorder. A recording covers one lap of the route: the route's lap end
-// completes it, and so does a second click on "Record video"; either way it completes exactly once.
+// with the off-screen recorder. A recording covers one lap of the route, from its first point
+// whatever the route did before: the route's lap end completes it, and so does a second click on
+// "Record video"; either way it completes exactly once.
 //
 // While a recording runs the update timer is stopped and the main window steps the route itself
 // (WM_OFFRENDERSTEP), drawing every second step into the recorder's framebuffer and handing the
@@ -68,7 +69,7 @@ class TRecordCommands : public QObject, public TMessageTarget {
   QToolButton* VideoCreateBt = nullptr;
 
   void VideoFileBtClick();
-  // After the click has put the button down (start) or up (stop).
+  // After the button went down (start) or up (stop), however it was changed.
   void VideoCreateBtClick();
   // The route wrapped around to its start (the route player's OnReStart; any thread).
   void RouteReStart();

@@ -274,7 +274,9 @@ void TWorkMenu::Popup(const std::vector<TMenuEntry>& items, const QPoint& at) {
     a->setCheckable(MenuItemCheckable(e.Item));
     a->setChecked(e.Checked);
     const TMenuItem item = e.Item;
-    connect(a, &QAction::triggered, this, [this, item] { Choose(item); });
+    // A ticked item acts on its tick, however it was changed.
+    if (a->isCheckable()) connect(a, &QAction::toggled, this, [this, item] { Choose(item); });
+    else connect(a, &QAction::triggered, this, [this, item] { Choose(item); });
   }
   FMenu->popup(at);
 }

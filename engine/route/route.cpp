@@ -241,10 +241,21 @@ void cRoute::RunScript(const std::string& Script, TMoment Moment, std::vector<TE
 
 void cRoute::PlayRoute(bool Value) {
   Guard g(RouteLock);
+  // A running step-mode playback goes on from where it is.
+  SetPlaying(Value, !(Playing && FStepMode), nullptr);
+}
+
+void cRoute::PlayFromStart() {
+  // The points are the window thread's, as is this call.
+  const PPnt first = GetPoint(0);
+  Guard g(RouteLock);
+  SetPlaying(true, true, first);
+}
+
+void cRoute::SetPlaying(bool Value, bool Restart, const uRoute::TPnt* At) {
   Sleeping = false;
   Paused = false;
-  // A running step-mode playback goes on from where it is.
-  if (!(Playing && FStepMode)) {
+  if (Restart) {
     RouteIdx = 0;
     RouteCnt = 0;
     SetRouteIdx(0);
@@ -254,6 +265,13 @@ void cRoute::PlayRoute(bool Value) {
   Playing = Value;
   if (FCamera) {
     std::lock_guard<std::recursive_mutex> pose(FCamera->PoseLock);
+    if (At) {
+      // As the route panel's "View" shows the point: its eye and angles, the distance kept.
+      FCamera->Src = At->Src;
+      FCamera->AngH = At->AngH;
+      FCamera->AngV = At->AngV;
+      FCamera->CalcUserDest();
+    }
     RteDst = FCamera->Dst;
   }
   FLastPoint = false;

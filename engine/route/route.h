@@ -106,6 +106,9 @@ class cRoute {
   void CreateRouteBezier();
 
   void PlayRoute(bool Value);   // start (true) or stop (false)
+  // Starts a lap from the first way point, whatever played before: the camera takes the first
+  // point's eye and view, and the lap ends when it is back there (a recording's one lap).
+  void PlayFromStart();
   void PauseRoute(bool Value);  // pause (true) or resume (false)
   void StepReset();             // back to step 0
   void StepForward();           // in step mode, on to the next step
@@ -144,6 +147,8 @@ class cRoute {
   };
 
   // All run with RouteLock held.
+  // Playing := Value; from step 0 at rest when Restart, with the camera put on At when given.
+  void SetPlaying(bool Value, bool Restart, const uRoute::TPnt* At);
   void SetRouteIdx(int Index);
   void DoReStart(std::vector<TEvent>& Events);
   void RunScript(const std::string& Script, TMoment Moment, std::vector<TEvent>& Events) const;

@@ -27,6 +27,7 @@
 #include "platform/task_dialog.h"
 #include "tests/app/library_support.h"
 #include "tests/app/panels_fixture.h"
+#include "tests/support/toggle_ways.h"
 
 namespace {
 
@@ -183,6 +184,32 @@ TEST_F(LibraryEditor, ControlsFollowTheLibraryAndTypeStates) {
   Click("LibCloseBt");
   EXPECT_EQ(state(), "11000000000");
   EXPECT_EQ(form->TypeCount(), 0);
+}
+
+TEST_F(LibraryEditor, AutoIdAndGroupsActOnTheirStateHoweverItWasChanged) {
+  Click("LibNewBt");
+  Click("TypNewBt");
+  for (TToggleWay way : AllToggleWays) {
+    SCOPED_TRACE(ToggleWayName(way));
+    ASSERT_TRUE(ChangeToggle(W<QCheckBox>("LibAutoIdCheck"), way));
+    EXPECT_TRUE(On("LibIdEdit"));
+    EXPECT_EQ(Edit("LibIdEdit")->text(), "");
+    ASSERT_TRUE(ChangeToggle(W<QCheckBox>("LibAutoIdCheck"), way));
+    EXPECT_FALSE(On("LibIdEdit"));
+    EXPECT_EQ(Edit("LibIdEdit")->text(), "4242");
+    ASSERT_TRUE(ChangeToggle(W<QCheckBox>("TypAutoIdCheck"), way));
+    EXPECT_TRUE(On("TypIdEdit"));
+    EXPECT_EQ(Edit("TypIdEdit")->text(), "");
+    ASSERT_TRUE(ChangeToggle(W<QCheckBox>("TypAutoIdCheck"), way));
+    EXPECT_FALSE(On("TypIdEdit"));
+    EXPECT_GT(Edit("TypIdEdit")->text().toInt(), 0);
+    ASSERT_TRUE(ChangeToggle(W<QToolButton>("TypGroupEditBt"), way));
+    EXPECT_TRUE(W<QWidget>("GroupPanel")->isVisible());
+    EXPECT_FALSE(On("TypGroupCombo"));
+    ASSERT_TRUE(ChangeToggle(W<QToolButton>("TypGroupEditBt"), way));
+    EXPECT_FALSE(W<QWidget>("GroupPanel")->isVisible());
+    EXPECT_TRUE(On("TypGroupCombo"));
+  }
 }
 
 TEST_F(LibraryEditor, PicturesAreFittedIntoTheSquare) {

@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 
 #include "tests/app/panels_fixture.h"
+#include "tests/support/toggle_ways.h"
 
 namespace {
 
@@ -210,6 +211,35 @@ TEST_F(PanelPick, ThePickerIsDraggedByItsBackgroundAndStaysInTheWindow) {
   EXPECT_LT(picker->x(), host->width());
   EXPECT_LT(picker->y(), host->height());
   EXPECT_GE(picker->y(), 0);
+}
+
+TEST_F(PanelPick, PickBroadcastAndTypeActOnTheirStateHoweverItWasChanged) {
+  Open("DevicePanel");
+  for (TToggleWay way : AllToggleWays) {
+    SCOPED_TRACE(ToggleWayName(way));
+    ASSERT_TRUE(ChangeToggle(Tool("DevicePickPosBt"), way));
+    EXPECT_EQ(work->Act, ActPickPos);
+    EXPECT_TRUE(work->PickInfo.Active);
+    // The type picker shares a group with the pick button: opening it ends the pick.
+    ASSERT_TRUE(ChangeToggle(Tool("ShowDevPanelBt"), way));
+    EXPECT_TRUE(panels->DevTypePanel()->isVisible());
+    EXPECT_FALSE(Tool("DevicePickPosBt")->isChecked());
+    EXPECT_EQ(work->Act, ActCreateDevice);
+    ASSERT_TRUE(ChangeToggle(Tool("ShowDevPanelBt"), way));
+    EXPECT_FALSE(panels->DevTypePanel()->isVisible());
+    EXPECT_FALSE(work->PauseSelection());
+  }
+  panels->SetEditMode(ActEditFloor, AddFloor({0, 0, 0}, 500, 500)->Id);
+  for (TToggleWay way : AllToggleWays) {
+    SCOPED_TRACE(ToggleWayName(way));
+    if (Tool("BroadcastFloorPosBt")->isChecked()) Tool("BroadcastFloorPosBt")->click();
+    Click("FloorPickPosBt");
+    ASSERT_EQ(work->Act, ActPickPos);
+    ASSERT_TRUE(ChangeToggle(Tool("BroadcastFloorPosBt"), way));
+    EXPECT_EQ(work->Act, ActEditFloor) << "the pick ends with its button";
+    EXPECT_FALSE(Tool("FloorPickPosBt")->isChecked());
+    EXPECT_FALSE(work->HasAuxPlane());
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/overlay_sink.h"
 #include "tests/app/panels_fixture.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/toggle_ways.h"
 
 namespace fs = std::filesystem;
 
@@ -272,6 +273,7 @@ TEST_F(RoutePanelTest, ReplacingKeepsDelayAndScriptAndDeletingRenumbers) {
   EXPECT_EQ(Camera->AngH, 45);
   EXPECT_EQ(Camera->AngV, -10);
   EXPECT_EQ(Camera->Dist, dist);
+  EXPECT_FALSE(ProjectModified.load()) << "looking at a point changes nothing of the project";
 
   const uint32_t secondId = second->ID;
   Select(1);
@@ -378,6 +380,41 @@ TEST_F(RoutePanelTest, PlayPauseShowAndTheKeysGoThroughTheButtons) {
   EXPECT_FALSE(play->isChecked());
   EXPECT_FALSE(play->isEnabled());
   EXPECT_EQ(List()->topLevelItemCount(), 0);
+}
+
+TEST_F(RoutePanelTest, EveryToggleActsOnItsStateHoweverItWasChanged) {
+  auto* play = Button("RoutePlayBt");
+  auto* play2 = Button("RoutePlay2Bt");
+  auto* pause = Button("RoutePauseBt");
+  auto* show = Button("RouteShowBt");
+  AddPoint({0, 0, 100});
+  AddPoint({500, 0, 100});
+  for (TToggleWay way : AllToggleWays) {
+    SCOPED_TRACE(ToggleWayName(way));
+    ASSERT_TRUE(ChangeToggle(play, way));
+    EXPECT_TRUE(route->State().Playing);
+    EXPECT_TRUE(play2->isChecked());
+    ASSERT_TRUE(ChangeToggle(pause, way));
+    EXPECT_TRUE(route->State().Paused);
+    ASSERT_TRUE(ChangeToggle(pause, way));
+    EXPECT_FALSE(route->State().Paused);
+    ASSERT_TRUE(ChangeToggle(pause, way));
+    ASSERT_TRUE(ChangeToggle(play2, way));  // the mode bar's button stops it
+    EXPECT_FALSE(route->State().Playing);
+    EXPECT_FALSE(play->isChecked());
+    EXPECT_FALSE(pause->isChecked());
+    ASSERT_TRUE(ChangeToggle(play2, way));
+    EXPECT_TRUE(route->State().Playing);
+    EXPECT_TRUE(play->isChecked());
+    ASSERT_TRUE(ChangeToggle(play, way));
+    EXPECT_FALSE(route->State().Playing);
+    EXPECT_FALSE(play2->isChecked());
+    ASSERT_TRUE(ChangeToggle(show, way));
+    EXPECT_EQ(route->ShowPoints(), show->isChecked());
+    EXPECT_TRUE(show->isChecked());
+    ASSERT_TRUE(ChangeToggle(show, way));
+    EXPECT_FALSE(route->ShowPoints());
+  }
 }
 
 TEST_F(RoutePanelTest, ExportWritesTheRouteFileAndImportReadsItBack) {

@@ -1,7 +1,12 @@
 // The popup menu of the view over a real scene: which items a right click on each kind of record
 // offers, that the menu opens only after the frame, only in the editing mode and only while no
 // editing action runs, and what each command does, also when its record has gone in between.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QTest>
 
 #include <algorithm>
 
@@ -376,6 +381,46 @@ TEST_F(WorkMenuTest, CreatePortByChoosingAFaceAndSelectPorts) {
   EXPECT_FALSE(dev->Mai->ShowSockets[0]);
   EXPECT_EQ(dev->Mai->PortList.Count(), 1);
   EXPECT_FALSE(ProjectModified.load()) << "the Select commands change no project";
+}
+
+TEST_F(WorkMenuTest, TickedItemsOfTheQtMenuActOnTheirTickHoweverItWasChanged) {
+  // The program's own popup menu, its items pressed as a screen reader does or ticked from code.
+  TWorkMenu qt(nullptr, nullptr, panels);
+  qt.EditingMode = [] { return true; };
+  work->OnMenu = [&qt] { qt.WorkMenu(); };
+  PObj dev = Device({0, 0, 0});
+  Port(dev, 3, 12);
+  auto item = [&](M which) -> QAction* {
+    work->ClickedObject(dev, KndDevice, {}, 0, mbRight);
+    work->ProcessPostSel();
+    if (!QTest::qWaitFor([&] { return qt.Menu() && qt.Menu()->isVisible(); }, 2000)) return nullptr;
+    return qt.Menu()->findChild<QAction*>(MenuItemName(which));
+  };
+  const auto press = [&qt](QAction* a) {
+    QAccessibleInterface* m = QAccessible::queryAccessibleInterface(qt.Menu());
+    for (int i = 0; m && i < m->childCount(); ++i)
+      if (m->child(i)->text(QAccessible::Name) == a->text())
+        m->child(i)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  };
+  const auto tick = [](QAction* a) { a->setChecked(!a->isChecked()); };
+  for (const auto& [way, change] : {std::pair<const char*, std::function<void(QAction*)>>{"accessible press", press},
+                                    {"setChecked", tick}}) {
+    SCOPED_TRACE(way);
+    for (M which : {M::SelectFaceBt, M::SelectPortBt}) {
+      SCOPED_TRACE(MenuItemName(which));
+      bool& flag = which == M::SelectFaceBt ? dev->Mai->SelectFace : dev->Mai->SelectPort;
+      for (int twice = 0; twice < 2; ++twice) {
+        const bool was = flag;
+        QAction* a = item(which);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->isChecked(), was);
+        change(a);
+        EXPECT_EQ(flag, !was);
+        qt.Menu()->hide();
+      }
+    }
+  }
+  work->OnMenu = [this] { menu->WorkMenu(); };
 }
 
 TEST_F(WorkMenuTest, PortAndWireCommands) {

@@ -52,6 +52,7 @@
 #include "platform/qt/qt_platform.h"
 #include "platform/task_dialog.h"
 #include "tests/support/clip_maker.h"
+#include "tests/support/toggle_ways.h"
 #include "video/ui/vid_creator_form.h"
 #include "app/main/panels/category_panel.h"
 #include "video/vid_file.h"
@@ -621,8 +622,9 @@ TEST_F(MainWindow, EveryPanelFitsTheColumnAtTheSmallestWindowSize) {
         // A control narrower than what it shows is cut off as well.
         const int need = w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width();
         EXPECT_GE(w->width(), need) << w->objectName().toStdString();
-        if (w->hasHeightForWidth())
+        if (w->hasHeightForWidth()) {
           EXPECT_GE(w->height(), w->heightForWidth(w->width())) << w->objectName().toStdString() << " is cut off below";
+        }
       }
     }
     panel->Collapse();
@@ -635,7 +637,9 @@ TEST_F(MainWindow, EveryPanelFitsTheColumnAtTheSmallestWindowSize) {
     if (!w->isVisibleTo(column->widget())) continue;
     const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
     EXPECT_LE(r.right(), viewport->width() - 1) << w->objectName().toStdString();
-    if (qobject_cast<QToolButton*>(w)) EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+    if (qobject_cast<QToolButton*>(w)) {
+      EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+    }
   }
   form.close();
 }
@@ -1006,6 +1010,35 @@ TEST_F(MainWindow, AboutWritesTheDriverLinesAndShowsTheBoxWhileTheViewGoesOn) {
   EXPECT_TRUE(watch.Seen);
   EXPECT_EQ(Land->Messages().size(), 3u);
   poll.stop();
+  form.close();
+}
+
+TEST_F(MainWindow, TheMainPanelsTogglesActOnTheirStateHoweverItWasChanged) {
+  TMainForm form;
+  Ready(form);
+  auto* move = form.findChild<QToolButton*>("MoveObjBt");
+  auto* del = form.findChild<QToolButton*>("DeleteObjBt");
+  auto* light = form.findChild<QToolButton*>("CameraLightBt");
+  auto* nodes = form.findChild<QToolButton*>("ShowNodesBt");
+  for (TToggleWay way : AllToggleWays) {
+    SCOPED_TRACE(ToggleWayName(way));
+    ASSERT_TRUE(ChangeToggle(move, way));
+    EXPECT_EQ(Work->Act, ActMoveObj);
+    ASSERT_TRUE(ChangeToggle(del, way));  // one group: Delete replaces Move
+    EXPECT_EQ(Work->Act, ActDeleteObj);
+    EXPECT_FALSE(move->isChecked());
+    ASSERT_TRUE(ChangeToggle(del, way));
+    EXPECT_EQ(Work->Act, ActNone);
+    ASSERT_TRUE(ChangeToggle(light, way));
+    EXPECT_FALSE(LightEnabled[0]);
+    ASSERT_TRUE(ChangeToggle(light, way));
+    EXPECT_TRUE(LightEnabled[0]);
+    ASSERT_TRUE(ChangeToggle(nodes, way));
+    EXPECT_FALSE(Work->ShowNodes());
+    ASSERT_TRUE(ChangeToggle(nodes, way));
+    EXPECT_TRUE(Work->ShowNodes());
+  }
+  ProjectModified.store(false);
   form.close();
 }
 

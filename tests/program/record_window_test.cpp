@@ -9,10 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -29,9 +32,11 @@
 #include "engine/view/keyboard.h"
 #include "engine/view/land.h"
 #include "platform/message_box.h"
+#include "platform/open_url.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/task_dialog.h"
 #include "tests/support/avi_probe.h"
+#include "tests/support/toggle_ways.h"
 #include "video/off_render.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +64,25 @@ class RecordWindow : public ::testing::Test {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(FConfig / "out")) ++n;
     return n;
   }
+  // A video left by an earlier recording.
+  fs::path OldVideo() const {
+    const fs::path avi = Out("old.avi");
+    std::ofstream(avi, std::ios::binary) << "an older video";
+    return avi;
+  }
+  // A start that ended before recording: nothing runs, nothing is locked, the old video stays alone.
+  void ExpectNothingStarted(TMainForm& form, const fs::path& old) const {
+    TRecordCommands* rc = form.RecordCommands();
+    EXPECT_FALSE(rc->Active());
+    EXPECT_EQ(OffRender, nullptr);
+    EXPECT_FALSE(rc->VideoCreateBt->isChecked());
+    EXPECT_TRUE(form.Timer().IsStarted.load());
+    EXPECT_TRUE(rc->VideoFileEdit->isEnabled());
+    EXPECT_FALSE(Route->State().Playing);
+    EXPECT_EQ(FilesInOut(), 1);
+    std::ifstream in(old, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older video");
+  }
   fs::path FConfig;
 };
 
@@ -84,18 +108,21 @@ void PlaceCamera(cCamera& cam, const TVertex& src) {
 
 struct TWayPoint {
   TVertex Src, Dst;
+  double AngH = 0.0;
 };
 
 void AddRoute(TMainForm& form, const std::vector<TWayPoint>& points) {
   TRoutePanel* panel = form.RoutePanel();
   for (size_t i = 0; i < points.size(); ++i)
-    panel->FillRouteList(Route->AddPoint(points[i].Src, points[i].Dst, 0, 0, 0, "", i + 1 == points.size()), -1);
+    panel->FillRouteList(
+        Route->AddPoint(points[i].Src, points[i].Dst, points[i].AngH, 0, 0, "", i + 1 == points.size()), -1);
   panel->UpdateRouteButtons();
 }
 
 // Update steps of one lap from the camera's pose, counted on a route player of the test's own:
-// the lap ends in the last of them.
-int StepsOfOneLap(const TVertex& eye, const std::vector<TWayPoint>& points) {
+// the lap ends in the last of them. Percents, when given, gets the route's progress after each
+// drawn step (0, 2, 4, ...): what the recording shows with its frames 1, 2, 3, ...
+int StepsOfOneLap(const TVertex& eye, const std::vector<TWayPoint>& points, std::vector<int>* Percents = nullptr) {
   cCamera cam("");
   cam.Init({eye, 0.0, 0.0, 300.0}, {{1500, 1500, 500}, -11.0, 225.0, 300.0});
   PlaceCamera(cam, eye);
@@ -109,6 +136,7 @@ int StepsOfOneLap(const TVertex& eye, const std::vector<TWayPoint>& points) {
   int steps = 0;
   while (!lap && steps < 1000000) {
     route.Update();
+    if (Percents && steps % 2 == 0 && !lap) Percents->push_back(route.Progress());
     ++steps;
   }
   return steps;
@@ -120,15 +148,20 @@ int Count(const std::vector<TMsgInfo>& msgs, const std::string& text) {
   return n;
 }
 
-// Clearly red pixels (however dim) of the rows [y0, y1) of a picture (top row first, RGB).
-int RedPixels(const std::vector<uint8_t>& rgb, int width, int y0, int y1) {
+// Pixels clearly of one primary colour (0 red, 1 green, 2 blue), however dim, in the rows [y0, y1)
+// and the columns [x0, x1) of a picture (top row first, RGB).
+int PrimaryPixels(const std::vector<uint8_t>& rgb, int width, int c, int y0, int y1, int x0, int x1) {
   int n = 0;
   for (int y = y0; y < y1; ++y)
-    for (int x = 0; x < width; ++x) {
+    for (int x = x0; x < x1; ++x) {
       const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
-      n += p[0] > 25 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+      n += p[c] > 25 && p[c] > 2 * p[(c + 1) % 3] && p[c] > 2 * p[(c + 2) % 3];
     }
   return n;
+}
+
+int RedPixels(const std::vector<uint8_t>& rgb, int width, int y0, int y1) {
+  return PrimaryPixels(rgb, width, 0, y0, y1, 0, width);
 }
 
 }  // namespace
@@ -250,8 +283,7 @@ TEST_F(RecordWindow, ARefusedOrCancelledStartChangesNothing) {
   TMainForm form;
   Ready(form);
   TRecordCommands* rc = form.RecordCommands();
-  const fs::path avi = Out("old.avi");
-  { std::ofstream(avi, std::ios::binary) << "an older video"; }
+  const fs::path avi = OldVideo();
 
   struct TCase {
     const char* What;
@@ -299,15 +331,7 @@ TEST_F(RecordWindow, ARefusedOrCancelledStartChangesNothing) {
     }
     EXPECT_EQ(ScriptedTaskDialogs().Take().size(), c.Answers.size());
     EXPECT_EQ(optionsAsked, !c.Xvid);
-    EXPECT_FALSE(rc->Active());
-    EXPECT_EQ(OffRender, nullptr);
-    EXPECT_FALSE(rc->VideoCreateBt->isChecked());
-    EXPECT_TRUE(form.Timer().IsStarted.load());
-    EXPECT_TRUE(rc->VideoFileEdit->isEnabled());
-    EXPECT_FALSE(Route->State().Playing);
-    EXPECT_EQ(FilesInOut(), 1);
-    std::ifstream in(avi, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older video");
+    ExpectNothingStarted(form, avi);
   }
   // A new project, and then an opened one, bring the frame size, the file and the codec box back as
   // at start.
@@ -333,6 +357,162 @@ TEST_F(RecordWindow, ARefusedOrCancelledStartChangesNothing) {
       ASSERT_TRUE(form.ProjectCommands()->WriteProjectFile(saved, message)) << message;
     }
   }
+  form.close();
+}
+
+TEST_F(RecordWindow, TheXvidQuestionsAnswersEachDoWhatTheySay) {
+  TMainForm form;
+  Ready(form);
+  TRecordCommands* rc = form.RecordCommands();
+  const fs::path avi = OldVideo();
+  AddRoute(form, {{{0, -600, 200}, {0, 0, 200}}, {{100, -600, 200}, {100, 0, 200}}});
+  rc->VideoFileEdit->setText(QString::fromStdString(avi.string()));
+  rc->XvidInstalled = [] { return 0; };
+  bool optionsAsked = false;
+  rc->AskOptions = [&optionsAsked](TCompressOptions&) {
+    optionsAsked = true;
+    return false;
+  };
+  std::vector<std::vector<std::string>> launched;
+  SetProgramLauncher([&launched](const std::vector<std::string>& argv) {
+    launched.push_back(argv);
+    return true;
+  });
+
+  struct TCase {
+    const char* What;
+    std::vector<int> Answers;
+    size_t Dialogs;       // shown: the question, then the confirmation when the start went on
+    bool Options;         // another codec is asked for
+    const char* Message;  // the box that ends the start
+    bool XvidAfter;       // "Use default codec (Xvid)"
+    bool Browser;         // the Xvid project's page opened
+  };
+  const TCase cases[] = {
+      {"Yes: another codec", {TdResultYes, TdResultYes}, 2, true, "Operation canceled.", false, false},
+      {"No: the download page", {TdResultNo}, 1, false, nullptr, true, true},
+      {"Cancel", {TdResultCancel}, 1, false, nullptr, true, false},
+      {"no answer: the start goes on", {TdResultNone}, 2, false, nullptr, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    rc->VideoXvidCheck->setChecked(true);
+    for (int a : c.Answers) ScriptedTaskDialogs().Answer(a);
+    optionsAsked = false;
+    launched.clear();
+    rc->VideoCreateBt->click();
+    QTest::qWait(50);
+    const auto dialogs = ScriptedTaskDialogs().Take();
+    ASSERT_EQ(dialogs.size(), c.Dialogs);
+    EXPECT_EQ(dialogs[0].Instruction, "The Xvid codec was not found on your system.");
+    EXPECT_EQ(dialogs[0].Content,
+              "Press <YES> if you want to select another codec and continue (not recomended). Otherwise you can "
+              "press <NO> and download Xvid codec from https://www.xvid.com.");
+    EXPECT_EQ(dialogs[0].Icon, 99);
+    EXPECT_EQ(dialogs[0].Buttons, TdButtonYes | TdButtonNo | TdButtonCancel);
+    if (c.Dialogs > 1) {
+      EXPECT_EQ(dialogs[1].Instruction, "Creation of animation video.");
+    }
+    EXPECT_EQ(optionsAsked, c.Options);
+    const auto boxes = RecordedMessageBoxes().Take();
+    ASSERT_EQ(boxes.size(), c.Message ? 1u : 0u);
+    if (c.Message) {
+      EXPECT_EQ(boxes[0].Text, c.Message);
+    }
+    EXPECT_EQ(rc->VideoXvidCheck->isChecked(), c.XvidAfter);
+    const std::vector<std::vector<std::string>> browser{{"xdg-open", "https://www.xvid.com"}};
+    EXPECT_EQ(launched, c.Browser ? browser : decltype(browser){});
+    ExpectNothingStarted(form, avi);
+  }
+  SetProgramLauncher({});
+  form.close();
+}
+
+TEST_F(RecordWindow, ARecordingFliesOneLapFromTheFirstPointWhateverTheRouteDidBefore) {
+  TMainForm form;
+  Ready(form);
+  TRecordCommands* rc = form.RecordCommands();
+  TRoutePanel* panel = form.RoutePanel();
+  auto* play = panel->findChild<QToolButton*>("RoutePlayBt");
+  auto* pause = panel->findChild<QToolButton*>("RoutePauseBt");
+  // A device with its blue face straight ahead of the first point; the second point looks away.
+  {
+    TGlGuard guard(form.OpenGLPanel());
+    ASSERT_NE(Work->CreateDevice(false, {0, -100, 150}, 0, 40.0, "", "", 0, 0, 0, 0), nullptr);
+  }
+  const std::vector<TWayPoint> points{{{0, -250, 200}, {0, 0, 200}, 0.0},
+                                      {{100, -275, 200}, {400, -275, 200}, 90.0},
+                                      {{40, -325, 200}, {40, -625, 200}, 180.0}};
+  AddRoute(form, points);
+  std::vector<int> percents;  // of a lap flown from a fresh start at the first point
+  const int frames = StepsOfOneLap(points[0].Src, points, &percents) / 2;
+  ASSERT_GT(frames, 100);
+  ASSERT_EQ(percents.size(), size_t(frames));
+
+  // Played from elsewhere, paused on the way and stopped (the buttons pressed as a screen reader
+  // and a script press them), then the second row viewed.
+  ASSERT_TRUE(ChangeToggle(play, TToggleWay::AccessibleToggle));
+  ASSERT_TRUE(QTest::qWaitFor([] { return Route->State().RteSpd > 0.3; }, 60000)) << "the route does not play";
+  ASSERT_TRUE(ChangeToggle(pause, TToggleWay::AccessiblePress));
+  ASSERT_TRUE(QTest::qWaitFor([] { return Route->State().Paused && Route->State().RteSpd == 0.0; }, 30000));
+  ASSERT_TRUE(ChangeToggle(play, TToggleWay::SetChecked));
+  EXPECT_FALSE(Route->State().Playing);
+  ProjectModified.store(false);
+  panel->RouteListView()->setCurrentItem(panel->RouteListView()->topLevelItem(1));
+  panel->findChild<QToolButton*>("ShowCamPositionBt")->click();
+  {
+    std::lock_guard<std::recursive_mutex> g(Camera->PoseLock);
+    EXPECT_EQ(Camera->Src.X, 100.0);
+    EXPECT_EQ(Camera->AngH, 90.0);
+  }
+  EXPECT_FALSE(ProjectModified.load()) << "viewing a point changes nothing";
+
+  // "Record video" pressed as a screen reader does; the progress is watched as it is shown.
+  const fs::path avi = Out("lap.avi");
+  rc->VideoWidthEdit->setText("160");
+  rc->VideoHeightEdit->setText("120");
+  rc->VideoFileEdit->setText(QString::fromStdString(avi.string()));
+  std::vector<std::pair<int, int>> shown;  // percent, frame
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    static const QRegularExpression re("^RENDERING ANIMATION (\\d+)% \\(frame (\\d+)\\)$");
+    const QRegularExpressionMatch m = re.match(rc->WaitPanel()->text());
+    if (m.hasMatch() && (shown.empty() || shown.back().second != m.captured(2).toInt()))
+      shown.emplace_back(m.captured(1).toInt(), m.captured(2).toInt());
+  });
+  watch.start(1);
+  ScriptedTaskDialogs().Answer(TdResultYes);
+  ASSERT_TRUE(ChangeToggle(rc->VideoCreateBt, TToggleWay::AccessibleToggle));
+  ASSERT_EQ(ScriptedTaskDialogs().Take().size(), 1u);
+  ASSERT_TRUE(rc->Active()) << (RecordedMessageBoxes().Take().empty() ? "" : "a message box was shown");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rc->Active(); }, 300000));
+  watch.stop();
+  EXPECT_TRUE(RecordedMessageBoxes().Take().empty());
+
+  // One whole lap, from the first point's view: the device's face fills the middle of the first
+  // picture.
+  const TAviProbe p = ProbeAvi(avi.string());
+  ASSERT_TRUE(p.Ok) << p.Error;
+  EXPECT_EQ(p.Packets, frames);
+  EXPECT_EQ(p.Decoded, frames);
+  ASSERT_EQ(p.First.size(), size_t(160 * 120 * 3));
+  EXPECT_GT(PrimaryPixels(p.First, 160, 2, 40, 80, 60, 100), 600) << "not the view from the first point";
+
+  // The percentage is the share of that lap flown, frame by frame as from a fresh start: it grows
+  // to 100 on the way back to the first point.
+  ASSERT_GT(shown.size(), 20u);
+  int mismatches = 0;
+  for (const auto& [percent, frame] : shown) {
+    ASSERT_TRUE(frame >= 1 && frame <= frames) << frame;
+    if (percent != percents[size_t(frame - 1)] && mismatches++ < 5)
+      ADD_FAILURE() << "frame " << frame << " shows " << percent << "%, the lap is " << percents[size_t(frame - 1)] << "% flown";
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_LE(percents.front(), 10);
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  EXPECT_EQ(percents.back(), 100);
+  EXPECT_FALSE(ProjectModified.load()) << "a recording changes nothing of the project";
+  ProjectModified.store(false);
   form.close();
 }
 

@@ -376,10 +376,30 @@ TEST_F(OffRenderTest, TheWindowGetsItsFramebufferAndViewBack) {
   EXPECT_EQ(ProbeAvi(r.FileName).Packets, 1);
 }
 
-TEST(OffRenderCodecs, TheDefaultCodecAndTheChoices) {
+TEST_F(OffRenderTest, TheDefaultCodecIsThereAndEveryOfferedOneRecordsAPlayableXvidFile) {
   EXPECT_EQ(StrToFourCC("XVID"), Xvid);
-  EXPECT_EQ(IsXvidInstalled(), XvidEncoder().empty() ? 0 : 1);
   const std::vector<TEncoderChoice> choices = AvailableEncoders();
   ASSERT_FALSE(choices.empty());  // FFmpeg always has its own mpeg4 encoder
-  EXPECT_EQ(choices.front().Name, XvidEncoder());
+  EXPECT_EQ(choices.front().Name, XvidEncoder()) << "the dialog offers the default codec first";
+  // The shell asks for another codec only when this says 0: a recorder left as made must then record.
+  ASSERT_EQ(IsXvidInstalled(), 1);
+  std::vector<std::string> encoders{""};  // the recorder's own choice
+  for (const TEncoderChoice& c : choices) encoders.push_back(c.Name);
+  for (const std::string& encoder : encoders) {
+    SCOPED_TRACE(encoder.empty() ? "default" : encoder);
+    cOffRender r(160, 120);
+    r.FileName = (dir / "codec.avi").string();
+    if (!encoder.empty()) r.Options.Encoder = encoder;
+    ASSERT_EQ(r.Activate(), OffRenderActivated) << r.LastError();
+    Record(r, 3);
+    ASSERT_TRUE(r.Deactivate()) << r.LastError();
+    const TAviProbe p = ProbeAvi(r.FileName);
+    ASSERT_TRUE(p.Ok) << p.Error;
+    EXPECT_EQ(p.Codec, "mpeg4");
+    EXPECT_EQ(p.Tag, Xvid);
+    EXPECT_EQ(p.Decoded, 3);
+    ASSERT_EQ(p.First.size(), size_t(160 * 120 * 3));
+    EXPECT_GT(MeanOf(p.First, 160, 80, 15, 3).R, 200);
+    EXPECT_GT(MeanOf(p.First, 160, 80, 105, 3).B, 200);
+  }
 }

@@ -186,7 +186,7 @@ QToolButton* TObjectPanels::AddPickButton(TCategoryPanel* p, const char* name) {
   b->setText("Pick");
   b->setToolTip(PickHint);
   b->setCheckable(true);
-  connect(b, &QToolButton::clicked, this, [this, b] { PickPosBtClick(b); });
+  connect(b, &QToolButton::toggled, this, [this, b] { PickPosBtClick(b); });
   return b;
 }
 
@@ -256,10 +256,10 @@ void TObjectPanels::BuildFloorPanel() {
   row->addWidget(ApplyFloorBt);
   p->BodyLayout()->addLayout(row);
   // One group with the pick button: pressing either raises the other; both may be up.
-  connect(BroadcastFloorPosBt, &QToolButton::clicked, this, [this](bool down) {
+  connect(BroadcastFloorPosBt, &QToolButton::toggled, this, [this](bool down) {
     if (down && FloorPickPosBt->isChecked()) {
       // A running pick ends as if its button had been raised, so the panel gets its values back.
-      FloorPickPosBt->setChecked(false);
+      SetDown(FloorPickPosBt, false);
       PickPosBtClick(FloorPickPosBt);
     }
   });
@@ -304,9 +304,9 @@ void TObjectPanels::BuildDevicePanel() {
   p->BodyLayout()->addLayout(row);
   ShowDevType(0);
   // One group with the pick button: pressing either raises the other; both may be up.
-  connect(ShowDevPanelBt, &QToolButton::clicked, this, [this](bool down) {
+  connect(ShowDevPanelBt, &QToolButton::toggled, this, [this](bool down) {
     if (down && DevicePickPosBt->isChecked()) {
-      DevicePickPosBt->setChecked(false);
+      SetDown(DevicePickPosBt, false);
       PickPosBtClick(DevicePickPosBt);
     }
     ShowDevPanelBtClick();

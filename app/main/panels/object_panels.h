@@ -19,6 +19,7 @@
 #include "engine/model/create_params.h"
 #include "engine/model/records.h"
 #include "app/main/panels/number_edit.h"
+#include "app/util/toggle_button.h"
 
 class QCheckBox;
 class QComboBox;

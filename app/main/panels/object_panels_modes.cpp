@@ -101,7 +101,7 @@ void TObjectPanels::SetEditMode(uint8_t Mode, uint16_t Id) {
       FloorDescEdit->clear();
       FloorTexCombo->setCurrentIndex(0);
       FloorColorCombo->setCurrentIndex(0);
-      BroadcastFloorPosBt->setChecked(true);
+      SetDown(BroadcastFloorPosBt, true);
       BroadcastFloorPosBt->setVisible(edit);
       if (edit) FEditFloorId = Id;
       message = edit ? "Edit Floor" : "Set the parameters and press Apply";

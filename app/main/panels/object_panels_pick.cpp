@@ -77,26 +77,26 @@ QToolButton* TObjectPanels::PickButtonOf(TAct mode) {
 
 void TObjectPanels::RaiseAllPickButtons() {
   for (QToolButton* b : {FloorPickPosBt, DevicePickPosBt, NodePickPosBt, LightPickPosBt, DisplayPickPosBt})
-    b->setChecked(false);
+    SetDown(b, false);
 }
 
 void TObjectPanels::PickPosBtClick(QToolButton* Sender) {
   if (!Sender) return;
   const bool down = Sender->isChecked();
   if (!Work) {
-    Sender->setChecked(false);
+    SetDown(Sender, false);
     return;
   }
   TGlGuard guard(FView);
   if (down) {
     // A pick starts only from the mode of the button's own panel.
     if (PickButtonOf(Work->Act) != Sender) {
-      Sender->setChecked(false);
+      SetDown(Sender, false);
       return;
     }
     // The buttons that share a group with a pick button go up. The picker would hold the view's
     // clicks, so it closes with its button.
-    if (Sender == FloorPickPosBt) BroadcastFloorPosBt->setChecked(false);
+    if (Sender == FloorPickPosBt) SetDown(BroadcastFloorPosBt, false);
     if (Sender == DevicePickPosBt && ShowDevPanelBt->isChecked()) ClosePicker();
   } else {
     if (Work->Act != ActPickPos) return;  // no pick of ours runs
@@ -228,7 +228,7 @@ void TObjectPanels::ShowDevPanelBtClick() {
 void TObjectPanels::CloseDevTypePanelBtClick() { ClosePicker(); }
 
 void TObjectPanels::ClosePicker() {
-  ShowDevPanelBt->setChecked(false);
+  SetDown(ShowDevPanelBt, false);
   FPicker->hide();
   if (Work) Work->SetPauseSelection(false);
   FPicker->setEnabled(false);

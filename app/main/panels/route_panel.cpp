@@ -12,6 +12,7 @@
 
 #include "app/main/main_form.h"
 #include "app/main/panels/action_panel.h"
+#include "app/util/toggle_button.h"
 #include "base/support.h"
 #include "base/text_utils.h"
 #include "engine/model/action_script.h"
@@ -159,11 +160,12 @@ TRoutePanel::TRoutePanel(QWidget* parent, QWidget* actionHost)
   FPlay2Bt->setCheckable(true);
   FPlay2Bt->setEnabled(false);
 
-  connect(FPlayBt, &QToolButton::clicked, this, [this] { RoutePlayBtClick(); });
-  connect(FPlay2Bt, &QToolButton::clicked, this, [this] { RoutePlay2BtClick(); });
-  connect(FPauseBt, &QToolButton::clicked, this, [this] { RoutePauseBtClick(); });
-  connect(FShowBt, &QToolButton::clicked, this, [this] { RouteShowBtClick(); });
-  connect(FStepModeBt, &QToolButton::clicked, this, [this] { RouteStepModeBtClick(); });
+  // The toggles act on their state, however it was changed.
+  connect(FPlayBt, &QToolButton::toggled, this, [this] { RoutePlayBtClick(); });
+  connect(FPlay2Bt, &QToolButton::toggled, this, [this] { RoutePlay2BtClick(); });
+  connect(FPauseBt, &QToolButton::toggled, this, [this] { RoutePauseBtClick(); });
+  connect(FShowBt, &QToolButton::toggled, this, [this] { RouteShowBtClick(); });
+  connect(FStepModeBt, &QToolButton::toggled, this, [this] { RouteStepModeBtClick(); });
   connect(FForwardBt, &QToolButton::clicked, this, [this] { RouteForwardBtClick(); });
   connect(FResetBt, &QToolButton::clicked, this, [this] { RouteResetBtClick(); });
   connect(FAddPointBt, &QToolButton::clicked, this, [this] { RouteAddPointBtClick(); });
@@ -207,25 +209,25 @@ void TRoutePanel::RoutePlayBtClick() {
   if (FStepModeBt->isChecked()) {
     // A running step-mode playback goes on.
     if (Route) Route->PlayRoute(true);
-    FPlayBt->setChecked(false);
-    FPlay2Bt->setChecked(false);
+    SetDown(FPlayBt, false);
+    SetDown(FPlay2Bt, false);
   } else {
     if (Route) Route->PlayRoute(FPlayBt->isChecked());
-    FPlay2Bt->setChecked(FPlayBt->isChecked());
+    SetDown(FPlay2Bt, FPlayBt->isChecked());
   }
-  FPauseBt->setChecked(false);
+  SetDown(FPauseBt, false);
 }
 
 void TRoutePanel::RoutePlay2BtClick() {
   if (FStepModeBt->isChecked()) {
     if (Route) Route->PlayRoute(true);
-    FPlayBt->setChecked(false);
-    FPlay2Bt->setChecked(false);
+    SetDown(FPlayBt, false);
+    SetDown(FPlay2Bt, false);
   } else {
     if (Route) Route->PlayRoute(FPlay2Bt->isChecked());
-    FPlayBt->setChecked(FPlay2Bt->isChecked());
+    SetDown(FPlayBt, FPlay2Bt->isChecked());
   }
-  FPauseBt->setChecked(false);
+  SetDown(FPauseBt, false);
 }
 
 void TRoutePanel::RoutePauseBtClick() {
@@ -251,10 +253,10 @@ void TRoutePanel::RouteResetBtClick() {
 void TRoutePanel::RoutePlayKey() {
   if (!FPlayBt->isEnabled()) return;
   if (!Route || !Route->State().Playing || Route->StepMode()) {
-    FPlayBt->setChecked(true);
+    SetDown(FPlayBt, true);
     RoutePlayBtClick();
   } else {
-    FPauseBt->setChecked(!FPauseBt->isChecked());
+    SetDown(FPauseBt, !FPauseBt->isChecked());
     RoutePauseBtClick();
   }
 }
@@ -262,7 +264,7 @@ void TRoutePanel::RoutePlayKey() {
 void TRoutePanel::ToggleShowPoints() {
   if (!Route) return;
   Route->SetShowPoints(!Route->ShowPoints());
-  FShowBt->setChecked(Route->ShowPoints());
+  SetDown(FShowBt, Route->ShowPoints());
 }
 
 void TRoutePanel::UpdateRouteButtons() {
@@ -322,9 +324,7 @@ void TRoutePanel::ClearRoute() {
     Route->PlayRoute(false);
     Route->DeleteAllPoints();
   }
-  FPlayBt->setChecked(false);
-  FPlay2Bt->setChecked(false);
-  FPauseBt->setChecked(false);
+  for (QToolButton* b : {FPlayBt, FPlay2Bt, FPauseBt}) SetDown(b, false);
   FList->clear();
   RouteListViewSelectItem();
   UpdateRouteButtons();
@@ -415,7 +415,7 @@ void TRoutePanel::RouteActionPointBtClick() {
 }
 
 void TRoutePanel::ShowCamPositionBtClick() {
-  ProjectModified.store(true);
+  // Looking at a point changes nothing of the project.
   const PPnt p = PointOfRow(SelectedRow());
   if (!p || !Camera) return;
   std::lock_guard<std::recursive_mutex> pose(Camera->PoseLock);
@@ -442,9 +442,7 @@ void TRoutePanel::RouteImportBtClick() {
   // The points are the file's now: the list, the panel and the buttons start over with them.
   FActionPanel->CloseActionPanelClick();
   Route->PlayRoute(false);
-  FPlayBt->setChecked(false);
-  FPlay2Bt->setChecked(false);
-  FPauseBt->setChecked(false);
+  for (QToolButton* b : {FPlayBt, FPlay2Bt, FPauseBt}) SetDown(b, false);
   ListRoute();
   ProjectModified.store(true);
 }
