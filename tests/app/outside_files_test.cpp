@@ -118,7 +118,9 @@ TEST_F(OutsideFiles, EveryReaderRefusesAFifoOrAFolderAtOnce) {
       }
       const TAnswer a = answer.get();
       EXPECT_FALSE(a.Read);
-      if (a.Says != "cannot open") EXPECT_NE(a.Says.find(k.says), std::string::npos) << a.Says;
+      if (a.Says != "cannot open") {
+        EXPECT_NE(a.Says.find(k.says), std::string::npos) << a.Says;
+      }
     }
   }
 }
