@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QOpenGLContext>
+#include <QSurface>
 #include <QPushButton>
 #include <QWidget>
 #include <QMetaObject>
@@ -53,6 +55,15 @@ void PlainTexts(QMessageBox& box) {
   for (QLabel* l : box.findChildren<QLabel*>()) l->setTextFormat(Qt::PlainText);
 }
 
+// A box's event loop goes on drawing the 3D view, which leaves another context current. A caller in
+// the middle of GL work (a project being opened, a texture being made) gets its context back.
+void ExecKeepingContext(QMessageBox& box) {
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  QSurface* surface = context ? context->surface() : nullptr;
+  box.exec();
+  if (context && QOpenGLContext::currentContext() != context) context->makeCurrent(surface);
+}
+
 QMessageBox::Icon ToQt(TMsgIcon icon) {
   switch (icon) {
     case TMsgIcon::Information: return QMessageBox::Information;
@@ -70,7 +81,7 @@ class TQtMessageBoxes : public IMessageBoxes {
     auto show = [t, c, icon] {
       QMessageBox box(ToQt(icon), c, t, QMessageBox::Ok);
       PlainTexts(box);
-      box.exec();
+      ExecKeepingContext(box);
     };
     // Off the GUI thread, or inside a frame, the box waits for the event loop.
     if (QThread::currentThread() != qApp->thread() || gInFrame.load())
@@ -113,7 +124,7 @@ class TQtTaskDialogs : public ITaskDialogs {
       if (buttons & m.Bit) box.addButton(m.Button);
     if (buttons == 0) box.addButton(QMessageBox::Ok);
     // Escape and the window's close button choose Cancel when there is one (Qt's escape button).
-    box.exec();
+    ExecKeepingContext(box);
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& m : map)
       if (clicked && clicked == box.button(m.Button)) return m.Result;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QGuiApplication>
@@ -32,6 +33,7 @@
 #include "app/main/panels/route_panel.h"
 #include "app/main/project_commands.h"
 #include "app/project/project_reader.h"
+#include "app/project/project_writer.h"
 #include "app/settings/settings.h"
 #include "platform/message_box.h"
 #include "resources/resources.h"
@@ -744,6 +746,59 @@ TEST_F(MainWindow, ANewOrOpenedProjectRebuildsTheRouteListAndLeavesNoScriptItemB
   EXPECT_EQ(list->topLevelItem(1)->text(0), "2");
   EXPECT_TRUE(play->isEnabled());
   EXPECT_FALSE(ProjectModified.load());
+  form.close();
+}
+
+// A box shown while a project opens (a logo that cannot be read) runs its own event loop, in which
+// the view goes on drawing; the objects built after it still get their textures and display lists.
+TEST_F(MainWindow, ABoxWhileAProjectOpensLeavesTheSceneWhole) {
+  TMainForm form;
+  Ready(form);
+  const fs::path folder = FConfig / "opened";
+  fs::create_directories(folder);
+  std::ofstream(folder / "truncated.tga", std::ios::binary)
+      << std::string("\0\0\2\0\0\0\0\0\0\0\0\0\x40\0\x40\0\x18\0", 18) << std::string(100, '\x10');
+  TProjectModel m;
+  m.Info.LogoFile = "truncated.tga";
+  m.Floors.push_back({5, "F", "", TVertex{0, 0, 0}, 1800, 1200, 3, 0});
+  TPrjObject dev;
+  dev.Kind = KndDevice, dev.Id = 10, dev.Position = {0, 0, 0}, dev.Radius = 50, dev.FloorId = 5;
+  dev.UID = 34942u * 65536 + 64600;  // the built-in library's firewall: its picture becomes a texture
+  TPrjObject node = dev;
+  node.Kind = KndNode, node.Id = 11, node.Position = {300, 0, 60}, node.Radius = 10, node.UID = 0;
+  m.Objects = {dev, node};
+  const std::string file = (folder / "logo.kvp").string();
+  std::string message;
+  ASSERT_TRUE(WriteProjectModel(file, m, message)) << message;
+
+  // The box is closed once the view has drawn a few frames behind it.
+  std::string boxText;
+  uint64_t framesBehindBox = 0, framesAtBox = 0;
+  QTimer closer;
+  closer.setInterval(20);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (boxText.empty()) {
+      boxText = box->text().toStdString();
+      framesAtBox = form.FramesDrawn();
+    }
+    framesBehindBox = form.FramesDrawn() - framesAtBox;
+    if (framesBehindBox >= 3) box->accept();
+  });
+  closer.start();
+  ASSERT_EQ(form.ProjectCommands()->LoadProject(file, message), PrjLoaded) << message;
+  closer.stop();
+  EXPECT_EQ(boxText, "Couldn't read file \"truncated.tga\".");
+  EXPECT_GE(framesBehindBox, 3u);
+  TGlGuard guard(form.OpenGLPanel());
+  ASSERT_TRUE(guard.Ok());
+  for (Work->FloorList->First(); !Work->FloorList->Eof(); Work->FloorList->Next())
+    EXPECT_TRUE(glIsList(static_cast<PFloor>(Work->FloorList->Current())->ObjDL));
+  int objects = 0;
+  for (Work->ObjList->First(); !Work->ObjList->Eof(); Work->ObjList->Next(), ++objects)
+    EXPECT_TRUE(glIsList(static_cast<PObj>(Work->ObjList->Current())->ObjDL)) << objects;
+  EXPECT_EQ(objects, 2);
   form.close();
 }
 
