@@ -148,6 +148,8 @@ class cWork {
   // device's bottom, a node's lowest point, a light's or display's foot), highest first, less than
   // PickRange below; nullptr for none or a kind that is not a floor or object.
   PFloor FindLowerFloor(const void* RefObj, TKnd RefKind) const;
+  // The same from a point.
+  PFloor FindFloorBelowPoint(const TVertex& Point) const;
 
   // ---- Picking planes and placement helpers (work_planes.cpp)
   // The ground plane's picking shape (with a project only).
@@ -182,7 +184,8 @@ class cWork {
   // Kind and Rad must be set: they say where the search starts.
   void PlaceObject(PObj Obj, bool IsNew, const TVertex& Loc, uint16_t FloorId);
   // The floor below the object becomes its floor when it names none, or always when Moved; with
-  // nothing below it keeps what it names.
+  // nothing below it keeps what it names. A node sunk into a floor up to its centre (typed at the
+  // floor's height) stands on that floor.
   void TakeFloorBelow(PObj Obj, bool Moved);
   // A new object gets its shadow, socket state and picking shape; an updated one leaves the selection
   // and takes its shape, ports, wires and shadow along.
@@ -427,6 +430,7 @@ class cWork {
   void ForgetReferences(const void* Rec);  // pick, track and menu state that point at Rec
   void PlacementOverlay(const TVertex& Q, const TGlColor& TextColor);
   PFloor FloorForShadow(const TObj& Obj) const;
+  PFloor HighestFloorBelow(const TVertex& s, const void* skip) const;
   void UpdateShadowOn(PObj Obj, PFloor Floor);  // UpdateShadow with FloorForShadow's answer known
   void ReindexFloorId(uint16_t Id);
   void RefreshShadows();  // UpdateShadow of every object

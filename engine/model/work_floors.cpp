@@ -402,8 +402,15 @@ PFloor cWork::FloorForShadow(const TObj& Obj) const {
 PFloor cWork::FindLowerFloor(const void* RefObj, TKnd RefKind) const {
   TVertex s;
   if (!FloorList || !LowerSearchStart(RefObj, RefKind, s)) return nullptr;
-  const void* skip = RefKind == KndFloor ? RefObj : nullptr;
+  return HighestFloorBelow(s, RefKind == KndFloor ? RefObj : nullptr);
+}
 
+PFloor cWork::FindFloorBelowPoint(const TVertex& Point) const {
+  if (!FloorList || !Finite(Point)) return nullptr;
+  return HighestFloorBelow(Point, nullptr);
+}
+
+PFloor cWork::HighestFloorBelow(const TVertex& s, const void* skip) const {
   PFloor best = nullptr;
   // The list is walked with its own cursor saved: callers may be walking the floors themselves.
   FloorList->PushLocation();

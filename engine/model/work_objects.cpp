@@ -276,7 +276,9 @@ PObj cWork::CreateNode(bool UpdateOnly, TVertex Loc, int ColId, double Radius, c
 
 void cWork::TakeFloorBelow(PObj Obj, bool Moved) {
   if (!Obj || (!Moved && FindFloorById(Obj->FloorId))) return;
-  if (PFloor below = FindLowerFloor(Obj, Obj->Kind)) Obj->FloorId = below->Id;
+  PFloor below = FindLowerFloor(Obj, Obj->Kind);
+  if (!below && Obj->Kind == KndNode) below = FindFloorBelowPoint(Obj->Pos);
+  if (below) Obj->FloorId = below->Id;
 }
 
 void cWork::PlaceObject(PObj Obj, bool IsNew, const TVertex& Loc, uint16_t FloorId) {

@@ -81,6 +81,10 @@ TEST_F(ObjectsTest, EveryKindTakesTheFloorBelowWhenNoneIsNamedAndAfterAMove) {
        [&](bool u, const TVertex& at, uint16_t f, uint16_t id) {
          return work->CreateNode(u, at, 0, NodeSize, "", false, f, id);
        }},
+      {"node typed at the floor's height", 0,
+       [&](bool u, const TVertex& at, uint16_t f, uint16_t id) {
+         return work->CreateNode(u, at, 0, NodeSize, "", false, f, id);
+       }},
       {"lamp", 0,
        [&](bool u, const TVertex& at, uint16_t f, uint16_t id) {
          return work->CreateLight(u, false, 6, at, 100, 0.6f, f, id);
